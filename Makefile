@@ -1,0 +1,28 @@
+# The two commands: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build build-test bench clean
+
+deps:
+	@bash scripts/deps.sh
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS)
+
+run: build
+	mkdir -p missions
+	cd missions && ../build/mission-editor
+
+build-test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
+	cmake --build build-test -j$(JOBS)
+
+test: build-test
+	cd build-test && ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	./build/editor-bench
+
+clean:
+	rm -rf build build-test

@@ -1,0 +1,158 @@
+#include "devices/keyboard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "devices/platform.h"
+
+uint8_t KeyBits[16];
+int16_t lastScanCode = 0x80;
+std::atomic<int32_t> TickCounter{0};
+
+static uint8_t previousByte = 0;
+static bool keyboardSaved = false;  // a previous handler was saved (and is never forgotten)
+static bool keyboardInstalled = false;
+
+void keyboardHandler(uint8_t b) {
+    // The extra Shift code that keyboards send around extended keys changes nothing.
+    if (previousByte == 0xE0 && (b & 0x7F) == 0x2A) {
+        previousByte = b;
+        return;
+    }
+    lastScanCode = b;
+    uint8_t k = b & 0x7F;
+    if (b >= 0x01 && b <= 0x7F)
+        KeyBits[k >> 3] |= static_cast<uint8_t>(1u << (k & 7));
+    else
+        KeyBits[k >> 3] &= static_cast<uint8_t>(~(1u << (k & 7)));
+    previousByte = b;
+}
+
+void installKeyboardHandler() {
+    keyboardSaved = true;
+    keyboardInstalled = true;
+    platformKeyboardHandler = keyboardHandler;
+    std::fill(KeyBits, KeyBits + 16, 0);
+    lastScanCode = 0x80;
+}
+
+void removeKeyboardHandler() {
+    if (keyboardSaved) platformKeyboardHandler = nullptr;
+    keyboardInstalled = false;
+    // Nothing marks Shift, Ctrl, Alt or Caps Lock as held on this platform;
+    // the console queue starts clean so no stale press leaks into a text field.
+}
+
+bool keyboardHandlerInstalled() { return keyboardInstalled; }
+
+int isKeyDown(const uint8_t* table, uint8_t scanCode) {
+    scanCode &= 0x7F;
+    return (table[scanCode >> 3] >> (scanCode & 7)) & 1;
+}
+
+void releaseKey(uint8_t* table, uint8_t scanCode) {
+    scanCode &= 0x7F;
+    table[scanCode >> 3] &= static_cast<uint8_t>(~(1u << (scanCode & 7)));
+}
+
+int waitForKey(uint16_t timeOut) {
+    if (!keyboardSaved) return biosReadKey() & 0xFF;
+    uint32_t start = platform->biosTicks();
+    // A key still held when the wait begins must be released first.
+    while (lastScanCode < 0x80) {
+        platform->pump();
+        platformCheckQuit();
+    }
+    for (;;) {
+        if (lastScanCode <= 0x7F) {
+            int code = lastScanCode;
+            lastScanCode = 0x80;
+            return code;
+        }
+        if (timeOut != 0 && platform->biosTicks() - start >= static_cast<uint32_t>(timeOut / 5)) return 0;
+        platform->pump();
+        platformCheckQuit();
+    }
+}
+
+// ---- Timer ----
+
+static int16_t installedRate = 0;
+static uint32_t divisorInForce = 65536;
+static uint32_t chainAccumulator = 0;
+
+void timerHandler() {
+    TickCounter.fetch_add(1);
+    // The previous handler would be called here every 65536 counts; this
+    // platform keeps the BIOS clock itself, so the accumulator only keeps pace.
+    chainAccumulator += divisorInForce;
+    if (chainAccumulator >= 65536) chainAccumulator -= 65536;
+}
+
+void setTimerRate(int16_t rate) {
+    if (rate >= 100) {
+        uint32_t divisor = 6553600u / static_cast<uint32_t>(rate);
+        TickCounter = 0;
+        chainAccumulator = 0;
+        installedRate = rate;
+        divisorInForce = divisor;
+        platformTimerHandler = timerHandler;
+        if (platform) platform->timerStart(divisor);
+    } else {
+        divisorInForce = 65536;
+        if (installedRate != 0) {
+            if (platform) platform->timerStop();
+            platformTimerHandler = nullptr;
+        }
+        installedRate = 0;
+    }
+}
+
+uint32_t timerDivisor() { return divisorInForce; }
+int16_t installedTimerRate() { return installedRate; }
+
+// ---- Exit hooks ----
+
+struct ExitHook {
+    int priority;
+    void (*hook)();
+};
+static ExitHook exitHooks[8];
+static int exitHookCount = 0;
+static bool atexitRegistered = false;
+
+void addExitHook(int priority, void (*hook)()) {
+    for (int i = 0; i < exitHookCount; i++)
+        if (exitHooks[i].hook == hook) return;
+    if (exitHookCount < 8) exitHooks[exitHookCount++] = {priority, hook};
+    std::stable_sort(exitHooks, exitHooks + exitHookCount,
+                     [](const ExitHook& a, const ExitHook& b) { return a.priority > b.priority; });
+    if (!atexitRegistered) {
+        atexitRegistered = true;
+        std::atexit(runExitHooks);
+    }
+}
+
+void runExitHooks() {
+    for (int i = 0; i < exitHookCount; i++) exitHooks[i].hook();
+}
+
+void restoreTimer() { setTimerRate(0); }
+
+void restoreVideo() {
+    if (platform && platform->videoIsOpen()) platform->videoClose();
+}
+
+void installExitHooks() {
+    addExitHook(100, removeKeyboardHandler);
+    addExitHook(80, restoreTimer);
+    addExitHook(65, restoreVideo);
+}
+
+void fatalError(const char* message) {
+    if (platform && platform->videoIsOpen()) platform->videoClose();
+    std::printf("%s\n", message);
+    std::fflush(stdout);
+    std::exit(1);
+}

@@ -1,0 +1,120 @@
+// The parts of the platform layer that do not depend on the implementation:
+// the emulated colour registers, key routing and the console key queue.
+#include "devices/platform.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include <unistd.h>
+
+const PlatformOps* platform = nullptr;
+
+uint8_t vgaDac[768];
+uint32_t vgaDataWriteCount = 0;
+static int dacIndex = 0;  // byte position 0..767 of the next data write
+
+void vgaSetWriteIndex(uint8_t index) { dacIndex = index * 3; }
+
+void vgaWriteData(uint8_t value) {
+    vgaDac[dacIndex] = value & 63;  // the DAC keeps 6 bits
+    dacIndex = (dacIndex + 1) % 768;
+    vgaDataWriteCount++;
+}
+
+void (*platformKeyboardHandler)(uint8_t byte) = nullptr;
+
+struct ConsoleKey {
+    uint8_t scan;
+    uint8_t character;
+};
+static std::deque<ConsoleKey> consoleQueue;
+static bool pendingExtendedScan = false;  // consoleReadKey returned 0; scan code next
+static uint8_t pendingScan = 0;
+
+void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t character) {
+    scanCode &= 0x7F;
+    if (platformKeyboardHandler) {
+        if (extended) platformKeyboardHandler(0xE0);
+        platformKeyboardHandler(pressed ? scanCode : static_cast<uint8_t>(scanCode | 0x80));
+        return;
+    }
+    if (!pressed) return;
+    if (consoleQueue.size() < 64) consoleQueue.push_back({scanCode, character});
+}
+
+bool consoleKeyWaiting() { return pendingExtendedScan || !consoleQueue.empty(); }
+
+void consoleQueueClear() {
+    consoleQueue.clear();
+    pendingExtendedScan = false;
+}
+
+static ConsoleKey takeKey() {
+    while (consoleQueue.empty()) {
+        platform->pump();
+        platformCheckQuit();
+    }
+    ConsoleKey k = consoleQueue.front();
+    consoleQueue.pop_front();
+    return k;
+}
+
+int consoleReadKey() {
+    if (pendingExtendedScan) {
+        pendingExtendedScan = false;
+        return pendingScan;
+    }
+    ConsoleKey k = takeKey();
+    if (k.character != 0) return k.character;
+    pendingExtendedScan = true;
+    pendingScan = k.scan;
+    return 0;
+}
+
+int biosReadKey() {
+    ConsoleKey k = takeKey();
+    return (k.character << 8) | k.scan;
+}
+
+void (*platformTimerHandler)() = nullptr;
+
+void platformTimerInterrupt() {
+    void (*handler)() = platformTimerHandler;
+    if (handler) handler();
+}
+
+std::atomic<bool> platformQuitRequested{false};
+
+void platformCheckQuit() {
+    if (platformQuitRequested.load()) {
+        platformQuitRequested = false;
+        std::exit(1);  // runs the exit hooks, as a quit with Escape does
+    }
+}
+
+static void onSignal(int) { platformQuitRequested = true; }
+
+void platformInstallSignalHandlers() {
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
+
+const char* executableDirectory() {
+    static std::string dir;
+    if (dir.empty()) {
+        char buf[4096];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) {
+            buf[n] = 0;
+            dir = buf;
+            size_t slash = dir.rfind('/');
+            dir = slash == std::string::npos ? std::string("./") : dir.substr(0, slash + 1);
+        } else {
+            dir = "./";
+        }
+    }
+    return dir.c_str();
+}

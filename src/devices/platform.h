@@ -1,0 +1,79 @@
+// The one seam between the editor and the machine it runs on.
+//
+// The editor was laid out for a PC: a 320x200 256-colour video mode, VGA colour
+// registers, a mouse driver, a keyboard interrupt, a programmable timer and the
+// BIOS keyboard service. This table of plain functions stands in for all of
+// them. Two implementations fill it: the SDL2 window (platform_sdl.cpp) and a
+// scripted headless machine for tests (platform_headless.cpp).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct PlatformOps {
+    const char* name;
+    // Video: open the 320x200 picture (the window); false when no display exists.
+    bool (*videoOpen)();
+    // Back to "text mode": close the picture. Safe to call when never opened.
+    void (*videoClose)();
+    // True while the 320x200 picture is open (the BIOS "current mode is 13h").
+    bool (*videoIsOpen)();
+    // Show a whole 64000-byte frame with the 6-bit palette of vgaDac.
+    void (*present)(const uint8_t* frame);
+    // Mouse driver: reset (false = no mouse), ranges, read, move.
+    bool (*mouseReset)();
+    void (*mouseSetRange)(int maxX, int maxY);
+    void (*mouseRead)(int* x, int* y, int* buttons);
+    void (*mouseSetPosition)(int x, int y);
+    // Handle pending window/input events. Called from every loop that waits
+    // for input; the real platform may sleep briefly here.
+    void (*pump)();
+    // Start or stop calling platformTimerInterrupt() 1193182/divisor times a second.
+    void (*timerStart)(uint32_t divisor);
+    void (*timerStop)();
+    // The BIOS time-of-day count, 18.2065 per second.
+    uint32_t (*biosTicks)();
+};
+
+// The implementation in force. Tests install the headless one; main the SDL one.
+extern const PlatformOps* platform;
+
+// ---- Colour registers (ports 3C8h/3C9h), shared by both implementations ----
+// vgaDac holds 256 x (r, g, b) 6-bit components, as the VGA DAC does.
+extern uint8_t vgaDac[768];
+void vgaSetWriteIndex(uint8_t index);   // port 3C8h
+void vgaWriteData(uint8_t value);       // port 3C9h (advances after every third byte)
+extern uint32_t vgaDataWriteCount;      // bytes written to the data port, for tests
+
+// ---- Keyboard routing ----
+// While the program's keyboard handler is installed, every key press and
+// release is handed to it as the set-1 bytes a PC keyboard controller sends
+// (E0h prefix before extended keys). While it is out, presses go to the
+// console key queue instead (releases are dropped), as DOS would buffer them.
+extern void (*platformKeyboardHandler)(uint8_t byte);
+void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t character);
+// Console input without echo: the character code, or 0 followed by the scan
+// code on the next call for keys without a character. Blocks (pumping events).
+int consoleReadKey();
+// BIOS INT 16h function 00h: scan code in the low byte, character in the high
+// byte. Reads the same queue. Blocks (pumping events).
+int biosReadKey();
+bool consoleKeyWaiting();
+void consoleQueueClear();
+
+// ---- Timer ----
+// The program's timer interrupt handler; the platform's timer calls it through
+// platformTimerInterrupt(). Null when none is installed.
+extern void (*platformTimerHandler)();
+void platformTimerInterrupt();
+
+// ---- Ending the program from outside ----
+// A closed window or SIGINT/SIGTERM sets this; the next pump ends the program
+// with status 1 through the normal exit path (exit hooks included).
+extern std::atomic<bool> platformQuitRequested;
+void platformCheckQuit();
+void platformInstallSignalHandlers();
+
+// ---- Where the program's own files are ----
+// Directory of the running executable (from its real path), with a trailing '/'.
+const char* executableDirectory();

@@ -1,0 +1,21 @@
+// Modal screens: the file selector, settings, new mission, messages and help.
+#pragma once
+
+#include <cstdint>
+
+char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* frame, const uint8_t* pointerSprite,
+                   uint8_t* pointerSave, char (*nameArea)[13], int16_t capacity, const uint8_t* font,
+                   uint8_t typingAllowed);
+// Mission file names of the current directory ("*.map" in any case, names of at
+// most 12 characters), sorted by name; at most capacity - 1 of them.
+int16_t findMissionFiles(char (*nameArea)[13], int16_t capacity);
+
+void settingsScreen();
+void newMissionScreen();
+void showMessage(const char* text);
+void showHelp();
+int16_t derivedTimeLimit(int16_t timeLimit);
+
+// The Open and Save buttons' work after the dialog (main loop steps L5, L6).
+void openMissionDialog();
+void saveMissionDialog();

@@ -1,0 +1,69 @@
+// Editor state shared by the main loop, the screen drawing, the side panel,
+// the object slots and the tools.
+#pragma once
+
+#include <cstdint>
+
+#include "mission/mission.h"
+
+enum EditMode : int16_t { ModeTerrain = 0, ModeWalls = 1, ModeObjects = 2, ModeRoutes = 3, ModeTargets = 4 };
+enum PressState : uint8_t { PressIdle = 0, PressHandled = 1, PressAfterDialog = 2 };
+
+extern const int16_t modeButtonX[5];
+extern const int16_t modeButtonY[5];
+extern const int16_t kindButtonY[3];
+
+extern int16_t currentMode;
+extern int16_t targetKind;
+extern uint8_t pressState;
+extern bool quitRequested;
+extern int16_t scrollColumn, scrollRow;
+extern int16_t viewOriginColumn, viewOriginRow;
+extern int16_t hoverColumn, hoverRow;
+extern int8_t listScroll[5];
+extern int8_t listSelection[5];
+extern int8_t listLength[5];
+extern char missionFileName[20];
+extern char fileNameArea[100][13];
+
+// Sprite tables (null = empty slot, drawn as nothing).
+extern uint8_t* terrainTiles[TerrainKinds];
+extern uint8_t* wallSprites[WallKinds][2];  // [kind][0 horizontal, 1 vertical]
+extern uint8_t* objectSprites[ObjectTypeCodeCount];
+extern uint8_t* targetMarkers[3];
+extern uint8_t* menuSprite;
+extern uint8_t* pntsSprite;
+extern uint8_t* menu2Sprite;
+extern uint8_t* cursorSprite;
+extern uint8_t* modebtnSprite;
+extern uint8_t* uusimenuSprite;
+extern uint8_t* setmenuSprite;
+extern uint8_t* tarbtnSprite;
+
+// Object slots of a view cell.
+extern int8_t cellObjectCount[14][10];
+extern const int8_t slotOffsetX[7];
+extern const int8_t slotOffsetY[7];
+
+// Resets every piece of editor state above to its start value (for tests and start-up).
+void resetEditorState();
+
+void loadMapSprites();
+void countObjectsPerCell(int16_t originColumn, int16_t originRow);
+int16_t findObjectInCell(int16_t column, int16_t row, int16_t n);
+int16_t pickObjectAt(int16_t column, int16_t row, int16_t px, int16_t py);
+
+void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int16_t kind);
+void drawSidePanel(int16_t first, int16_t mode);
+
+// Tools of one main-loop pass.
+void leftClickMapTool();
+void rightClickMapTool();
+void leftClickList();
+void rightClickList();
+void removeObject(int16_t index);
+
+// Start-up, the main loop, and the whole program.
+void startEditor();      // start-up steps up to the main loop
+void mainLoopPass();     // one pass of the main loop
+int editorMain(int argc, char** argv);

@@ -1,0 +1,24 @@
+// The off-screen frame and the primitives that draw into it.
+#pragma once
+
+#include <cstdint>
+
+constexpr int FrameWidth = 320;
+constexpr int FrameHeight = 200;
+constexpr int FrameSize = FrameWidth * FrameHeight;
+
+// The one frame the program draws into and flips; allocated at start-up.
+extern uint8_t* BackBuffer;
+
+// A Sprite: height byte, 16-bit little-endian width, then the pixels.
+inline int spriteHeight(const uint8_t* s) { return s[0]; }
+inline int spriteWidth(const uint8_t* s) { return s[1] | (s[2] << 8); }
+
+void clearFrame(uint8_t* frame, uint8_t colour);
+void fillRect(uint8_t* frame, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+void flipFrame(const uint8_t* frame);
+// Draws nothing for a null (empty) sprite slot.
+void drawSprite(const uint8_t* sprite, uint8_t* frame, int16_t x, int16_t y);
+void tintRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* frame, const uint8_t* table);
+void tintBox(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t* frame, const uint8_t* table);
+void drawRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table);

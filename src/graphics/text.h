@@ -1,0 +1,24 @@
+// Text drawing with the proportional font, and the one-line text field.
+#pragma once
+
+#include <cstdint>
+
+// The 63 characters the font covers, in glyph order (code page 437).
+extern const uint8_t fontAlphabet[63];
+
+// The editor's font, loaded at start-up.
+extern uint8_t* editorFont;
+
+uint8_t glyphIndex(uint8_t character);  // 1..63, or 0
+void toFontCase(uint16_t& key);
+void drawText(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, const char* text, uint8_t align,
+              int16_t spacing);
+void measureText(const uint8_t* font, const char* text, int n, int16_t spacing, int16_t& width,
+                 uint8_t& nextAdvance);
+void drawNumber(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, int16_t n, int16_t spacing);
+int editTextField(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* frame, const uint8_t* font,
+                  char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
+                  int16_t spacing);
+void drawLabel(int16_t x, int16_t y, const char* text);
+void drawValue(int16_t x, int16_t y, int16_t n);
+char* promptText(int16_t x, int16_t y, int maxLength, char* text);

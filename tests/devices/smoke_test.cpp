@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "devices/platform_headless.h"
+TEST(Smoke, HeadlessInstalls) { headlessInstall(); EXPECT_EQ(headlessFrames().size(), 0u); }
