@@ -1,14 +1,10 @@
-// Placeholder until the packer lands.
-#include <cstdio>
-#include <cstring>
+// Placeholder until the command-line companion lands.
+#include <string>
+
+#include "tools/pack.h"
+
 int main(int argc, char** argv) {
-    if (argc >= 4 && std::strcmp(argv[1], "pack") == 0) {
-        FILE* f = std::fopen(argv[3], "wb");
-        if (!f) return 1;
-        std::fputc(0, f);
-        std::fputc(0, f);
-        std::fclose(f);
-        return 0;
-    }
+    std::string error;
+    if (argc >= 4 && std::string(argv[1]) == "pack") return packAssets(argv[2], argv[3], error);
     return 2;
 }
