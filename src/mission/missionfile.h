@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "mission/mission.h"
+
 enum : uint8_t {
     MissionOk = 0,
     MissionNotFound = 1,      // cannot be opened, read or written
@@ -16,3 +18,11 @@ uint8_t saveMission(const char* fileName);
 // Replaces the mission only when the whole file is sound; resets TickCounter.
 uint8_t loadMission(const char* fileName);
 void remapTargetReference(int16_t oldIndex, int16_t newIndex);
+
+// The reader's core, on bytes in memory: parses into out (a scratch mission,
+// which it first makes a copy of the global one), never past size. On
+// MissionMalformed, stopOffset is the byte offset where reading stopped and
+// problem a short upper-case-free English description ("ends early in the
+// targets", "width 0 outside 2..100", ...). Used by loadMission and by the
+// command-line tool's check.
+uint8_t readMissionBytes(const uint8_t* data, size_t size, Mission& out, size_t& stopOffset, const char*& problem);
