@@ -19,10 +19,10 @@ uint8_t saveMission(const char* fileName);
 uint8_t loadMission(const char* fileName);
 void remapTargetReference(int16_t oldIndex, int16_t newIndex);
 
-// The reader's core, on bytes in memory: parses into out (a scratch mission,
-// which it first makes a copy of the global one), never past size. On
-// MissionMalformed, stopOffset is the byte offset where reading stopped and
-// problem a short upper-case-free English description ("ends early in the
-// targets", "width 0 outside 2..100", ...). Used by loadMission and by the
-// command-line tool's check.
+// The reader's core, on bytes in memory, never reading past size. out should
+// start as a copy of the mission in memory, since a file leaves the parts it
+// does not cover as they were. On MissionMalformed, stopOffset is the byte
+// offset where reading stopped and problem a short description ("ends early
+// in the targets", "width 0 outside 2..100", ...). Used by loadMission and by
+// the command-line tool's check.
 uint8_t readMissionBytes(const uint8_t* data, size_t size, Mission& out, size_t& stopOffset, const char*& problem);
