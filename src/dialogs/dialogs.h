@@ -16,6 +16,8 @@ void showMessage(const char* text);
 void showHelp();
 int16_t derivedTimeLimit(int16_t timeLimit);
 
-// The Open and Save buttons' work after the dialog (main loop steps L5, L6).
-void openMissionDialog();
-void saveMissionDialog();
+// The Open and Save buttons' work after the button hit. True when a file
+// selector ran (the caller then sets pressState = PressAfterDialog); false when
+// only a message box was shown, which leaves pressState alone.
+bool openMissionDialog();
+bool saveMissionDialog();
