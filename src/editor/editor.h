@@ -52,6 +52,33 @@ void loadMapSprites();
 void countObjectsPerCell(int16_t originColumn, int16_t originRow);
 int16_t findObjectInCell(int16_t column, int16_t row, int16_t n);
 int16_t pickObjectAt(int16_t column, int16_t row, int16_t px, int16_t py);
+// The slot (0..6) of the next object of view cell (i, j), taken in array order
+// after countObjectsPerCell; uses up one count of the cell. A cell of more than
+// seven objects puts its first six in slots 6..1 and all the rest in slot 0, the
+// last of them on top.
+int16_t takeObjectSlot(int16_t i, int16_t j);
+// The view cell (i, j) of an object when it stands inside the 14 x 10 view.
+bool objectViewCell(const ObjectEntry& o, int16_t originColumn, int16_t originRow, int16_t& i, int16_t& j);
+
+// Bounded lookups. A loaded mission may hold counts, values and references that
+// the editor never makes; they draw nothing rather than read past a table.
+inline int16_t placedObjects() {
+    return mission.objectCount < 0 ? 0 : mission.objectCount > ObjectCapacity ? ObjectCapacity : mission.objectCount;
+}
+inline const uint8_t* terrainTileOf(uint8_t kind) { return kind < TerrainKinds ? terrainTiles[kind] : nullptr; }
+// piece 0 horizontal (bottom edge), 1 vertical (right edge); wall 0 is no wall.
+inline const uint8_t* wallPieceOf(uint8_t wall, int piece) {
+    return wall >= 1 && wall <= WallKinds ? wallSprites[wall - 1][piece & 1] : nullptr;
+}
+inline const uint8_t* objectSpriteOf(uint8_t typeCode) {
+    return typeCode < ObjectTypeCodeCount ? objectSprites[typeCode] : nullptr;
+}
+inline const uint8_t* targetMarkerOf(uint8_t kind) { return kind < 3 ? targetMarkers[kind] : nullptr; }
+// The placed object an ELIMINATE or TAKE target names, or null when it names none.
+inline const ObjectEntry* targetObject(const Target& t) {
+    if (t.kind > TargetTake || t.reference < 0 || t.reference >= placedObjects()) return nullptr;
+    return &mission.objects[t.reference];
+}
 
 void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int16_t kind);
 void drawSidePanel(int16_t first, int16_t mode);
