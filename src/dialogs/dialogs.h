@@ -21,3 +21,16 @@ int16_t derivedTimeLimit(int16_t timeLimit);
 // only a message box was shown, which leaves pressState alone.
 bool openMissionDialog();
 bool saveMissionDialog();
+
+// A name typed for saving must stay in the current directory: no "/" or "\\",
+// and not "." or "..".
+bool isPlainFileName(const char* name);
+
+// The messages the Open and Save buttons show.
+extern const char* const MessageNoTarget;
+extern const char* const MessageNoObjects;
+extern const char* const MessageNoRoute;
+extern const char* const MessageNotPlainName;
+extern const char* const MessageCannotRead;
+extern const char* const MessageNotMission;
+extern const char* const MessageNotSaved;

@@ -1,0 +1,130 @@
+// The file selector: a list of the mission files of the current directory, a
+// name box, two arrows, OK and Cancel.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "devices/mouse.h"
+#include "dialogs/dialogs.h"
+#include "graphics/frame.h"
+#include "graphics/text.h"
+#include "resources/pictures.h"
+
+namespace {
+
+bool endsWithMapExtension(const char* name, size_t length) {
+    if (length < 4) return false;
+    const char* ext = name + length - 4;
+    return ext[0] == '.' && (ext[1] == 'm' || ext[1] == 'M') && (ext[2] == 'a' || ext[2] == 'A') &&
+           (ext[3] == 'p' || ext[3] == 'P');
+}
+
+// The font has capitals only: names are shown in capitals.
+void copyCapitalised(char* out, const char* in, size_t size) {
+    size_t i = 0;
+    for (; i + 1 < size && in[i] != 0; i++) {
+        char c = in[i];
+        out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    }
+    out[i] = 0;
+}
+
+}  // namespace
+
+int16_t findMissionFiles(char (*nameArea)[13], int16_t capacity) {
+    if (capacity < 2) return 0;
+    std::vector<std::string> names;
+    DIR* dir = opendir(".");
+    if (!dir) return 0;
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        size_t length = std::strlen(name);
+        // Longer names would not fit an entry; they are skipped rather than
+        // shortened, since a shortened name would open a different file.
+        if (length > 12 || !endsWithMapExtension(name, length)) continue;
+        struct stat info;
+        if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        names.emplace_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    size_t count = std::min(names.size(), static_cast<size_t>(capacity - 1));
+    for (size_t i = 0; i < count; i++) std::memcpy(nameArea[i], names[i].c_str(), names[i].size() + 1);
+    return static_cast<int16_t>(count);
+}
+
+char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* frame, const uint8_t* pointerSprite,
+                   uint8_t* pointerSave, char (*nameArea)[13], int16_t capacity, const uint8_t* font,
+                   uint8_t typingAllowed) {
+    // typedName is what the name box shows (capitals); picked is the entry the
+    // shown name came from, so that OK hands back the file's real name.
+    char typedName[15] = "";
+    int16_t picked = -1;
+    erasePointer(frame, pointerSave);
+    drawPicture(pictureName, frame, x0, y0, true);
+    const int16_t nameCount = findMissionFiles(nameArea, capacity);
+    int16_t listTop = 0;
+    bool done = false;
+    char shown[13];
+
+    while (!done) {
+        fillRect(frame, x0 + 8, y0 + 76, x0 + 65, y0 + 84, 12);
+        fillRect(frame, x0 + 9, y0 + 7, x0 + 65, y0 + 71, 12);
+        int16_t n = std::min<int16_t>(nameCount - listTop - 1, 8);
+        for (int16_t k = n; k >= 0; k--) {
+            copyCapitalised(shown, nameArea[listTop + k], sizeof shown);
+            drawText(x0 + 9, y0 + 8 + 7 * k, frame, font, shown, 0, 1);
+        }
+        drawText(x0 + 9, y0 + 77, frame, font, typedName, 0, 1);
+
+        if (mouseButtons & MouseLeft) {
+            const int16_t mx = mouseX, my = mouseY;
+            if (typingAllowed && mx >= x0 + 8 && mx <= x0 + 64 && my >= y0 + 78 && my <= y0 + 84) {
+                char before[15];
+                std::memcpy(before, typedName, sizeof before);
+                erasePointer(frame, pointerSave);
+                editTextField(x0 + 9, y0 + 77, 4, 7, frame, font, typedName, 12, 47, 90, 190, 1);
+                if (std::strcmp(before, typedName) != 0) picked = -1;
+            }
+            if (mx >= x0 + 8 && mx <= x0 + 64 && my >= y0 + 6 && my <= y0 + 74) {
+                int16_t row = (my - y0 - 5) / 7;
+                if (listTop + row < nameCount) {
+                    picked = listTop + row;
+                    copyCapitalised(typedName, nameArea[picked], sizeof typedName);
+                }
+            }
+            if (mx >= x0 + 72 && mx <= x0 + 78 && my >= y0 + 7 && my <= y0 + 12) listTop--;
+            if (mx >= x0 + 72 && mx <= x0 + 78 && my >= y0 + 74 && my <= y0 + 79) listTop++;
+            if (mx >= x0 + 7 && mx <= x0 + 39 && my >= y0 + 87 && my <= y0 + 95) {
+                done = true;
+                // A name typed in capitals that is shown in the list stands
+                // for that file too.
+                if (picked < 0)
+                    for (int16_t i = 0; i < nameCount && picked < 0; i++) {
+                        copyCapitalised(shown, nameArea[i], sizeof shown);
+                        if (std::strcmp(shown, typedName) == 0) picked = i;
+                    }
+                char result[13];
+                if (picked >= 0)
+                    std::memcpy(result, nameArea[picked], sizeof result);
+                else
+                    std::memcpy(result, typedName, sizeof result);
+                result[12] = 0;
+                std::memcpy(nameArea[0], result, sizeof result);
+            }
+            if (mx >= x0 + 45 && mx <= x0 + 83 && my >= y0 + 87 && my <= y0 + 95) {
+                done = true;
+                nameArea[0][0] = 0;
+            }
+            if (listTop > nameCount - 8) listTop = nameCount - 8;
+            if (listTop < 0) listTop = 0;
+        }
+        drawPointer(pointerSprite, frame, pointerSave);
+        flipFrame(frame);
+    }
+    return nameArea[0];
+}

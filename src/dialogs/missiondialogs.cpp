@@ -1,0 +1,80 @@
+// What the Open and Save buttons do: the file selector, the checks before a
+// save, and loading or saving under the chosen name.
+#include <cstring>
+
+#include "devices/mouse.h"
+#include "dialogs/dialogs.h"
+#include "editor/editor.h"
+#include "graphics/frame.h"
+#include "graphics/text.h"
+#include "mission/missionfile.h"
+
+const char* const MessageNoTarget = "AT LEAST ONE TARGET MUST BE SET!";
+const char* const MessageNoObjects = "DON'T FORGET OBJECTS!";
+const char* const MessageNoRoute = "YOU MUST DEFINE AT LEAST ONE ROUTE!";
+const char* const MessageNotPlainName = "NOT A PLAIN FILE NAME!";
+const char* const MessageCannotRead = "CANNOT READ THAT FILE!";
+const char* const MessageNotMission = "NOT A SOUND MISSION FILE!";
+const char* const MessageNotSaved = "COULD NOT SAVE THE MISSION!";
+
+static char* runFileSelector(uint8_t typingAllowed) {
+    return fileSelector("filemenu", 50, 50, BackBuffer, cursorSprite, PointerSave, fileNameArea, 100, editorFont,
+                        typingAllowed);
+}
+
+// A name typed for saving names a file of the current directory and nothing
+// else: no directory part, and not the directory itself or its parent.
+bool isPlainFileName(const char* name) {
+    if (std::strchr(name, '/') || std::strchr(name, '\\')) return false;
+    return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+bool openMissionDialog() {
+    drawLabel(60, 40, "LOAD MISSION");
+    const char* name = runFileSelector(0);
+    if (name[0] == 0) return true;
+    char previous[sizeof missionFileName];
+    std::memcpy(previous, missionFileName, sizeof previous);
+    std::strncpy(missionFileName, name, sizeof missionFileName - 1);
+    missionFileName[sizeof missionFileName - 1] = 0;
+    uint8_t result = loadMission(missionFileName);
+    if (result != MissionOk) {
+        // The mission in memory is still the one the old name belongs to.
+        std::memcpy(missionFileName, previous, sizeof previous);
+        showMessage(result == MissionMalformed ? MessageNotMission : MessageCannotRead);
+    }
+    return true;
+}
+
+bool saveMissionDialog() {
+    if (mission.targetCount == 0) {
+        showMessage(MessageNoTarget);
+        return false;
+    }
+    if (mission.objectCount == 0) {
+        showMessage(MessageNoObjects);
+        return false;
+    }
+    if (mission.routeCount == 0) {
+        showMessage(MessageNoRoute);
+        return false;
+    }
+    drawLabel(60, 40, "SAVE MISSION");
+    const char* name = runFileSelector(1);
+    if (name[0] == 0) return true;
+    if (!isPlainFileName(name)) {
+        showMessage(MessageNotPlainName);
+        return true;
+    }
+    char previous[sizeof missionFileName];
+    std::memcpy(previous, missionFileName, sizeof previous);
+    std::strncpy(missionFileName, name, sizeof missionFileName - 1);
+    missionFileName[sizeof missionFileName - 1] = 0;
+    if (!std::strchr(missionFileName, '.') && std::strlen(missionFileName) + 4 < sizeof missionFileName)
+        std::strcat(missionFileName, ".MAP");
+    if (saveMission(missionFileName) != MissionOk) {
+        std::memcpy(missionFileName, previous, sizeof previous);
+        showMessage(MessageNotSaved);
+    }
+    return true;
+}

@@ -1,0 +1,94 @@
+// The settings, new-mission, message and help screens.
+#include "devices/keyboard.h"
+#include "devices/mouse.h"
+#include "dialogs/dialogs.h"
+#include "editor/editor.h"
+#include "graphics/frame.h"
+#include "graphics/text.h"
+#include "mission/mission.h"
+#include "resources/palette.h"
+#include "resources/pictures.h"
+
+int16_t derivedTimeLimit(int16_t timeLimit) { return static_cast<int16_t>(timeLimit + timeLimit / 2); }
+
+static bool within(int16_t v, int16_t low, int16_t high) { return v >= low && v <= high; }
+
+void settingsScreen() {
+    erasePointer(BackBuffer, PointerSave);
+    bool done = false;
+    while (!done) {
+        // A long stay elsewhere must not count as one long-held arrow.
+        if (TickCounter > 100) TickCounter = 5;
+        drawSprite(setmenuSprite, BackBuffer, 50, 50);
+        drawValue(81, 113, static_cast<int16_t>(mission.timeLimit * 10));
+        tintBox(59, 78, 183, 8, BackBuffer, tintTableA);
+        tintBox(59, 88, 183, 8, BackBuffer, tintTableA);
+        drawLabel(60, 79, mission.briefingLine1);
+        drawLabel(60, 89, mission.briefingLine2);
+        drawPointer(cursorSprite, BackBuffer, PointerSave);
+        if (mouseButtons & MouseLeft) {
+            if (within(mouseX, 179, 241) && within(mouseY, 116, 124)) done = true;
+            if (TickCounter > 5) {
+                TickCounter = 0;
+                if (within(mouseY, 107, 115)) {
+                    if (within(mouseX, 71, 77)) mission.timeLimit--;
+                    if (within(mouseX, 93, 101)) mission.timeLimit++;
+                }
+            }
+            if (within(mouseX, 61, 231) && within(mouseY, 80, 87))
+                promptText(60, 79, MaxBriefingTyped, mission.briefingLine1);
+            if (within(mouseX, 61, 231) && within(mouseY, 90, 97))
+                promptText(60, 89, MaxBriefingTyped, mission.briefingLine2);
+        }
+        if (mission.timeLimit < 0) mission.timeLimit = 0;
+        if (mission.timeLimit > 99) mission.timeLimit = 99;
+        if (mission.timeLimit != 0) mission.derivedTimeLimit = derivedTimeLimit(mission.timeLimit);
+        flipFrame(BackBuffer);
+    }
+}
+
+void newMissionScreen() {
+    erasePointer(BackBuffer, PointerSave);
+    bool done = false;
+    while (!done) {
+        drawSprite(uusimenuSprite, BackBuffer, 50, 50);
+        drawPointer(cursorSprite, BackBuffer, PointerSave);
+        if (mouseButtons & MouseLeft) {
+            if (within(mouseX, 91, 215) && within(mouseY, 79, 86)) {
+                mission.routeCount = 0;
+                mission.objectCount = 0;
+                mission.targetCount = 0;
+                clearMission();
+                done = true;
+            } else if (within(mouseX, 91, 215) && within(mouseY, 93, 100)) {
+                mission.routeCount = 0;
+                mission.targetCount = 0;
+                mission.objectCount = 0;
+                done = true;
+            } else if (within(mouseX, 179, 241) && within(mouseY, 116, 124)) {
+                done = true;
+            }
+        }
+        flipFrame(BackBuffer);
+    }
+}
+
+void showMessage(const char* text) {
+    fillRect(BackBuffer, 50, 55, 270, 90, 12);
+    fillRect(BackBuffer, 50, 55, 270, 56, 26);
+    fillRect(BackBuffer, 50, 89, 270, 90, 27);
+    fillRect(BackBuffer, 50, 55, 51, 90, 26);
+    fillRect(BackBuffer, 269, 55, 270, 90, 27);
+    drawText(160, 70, BackBuffer, editorFont, text, 1, 1);
+    flipFrame(BackBuffer);
+    waitForKey(0);
+    // An Escape that closed the box must not also end the editor.
+    releaseKey(KeyBits, ScanEscape);
+}
+
+void showHelp() {
+    drawPicture("helppi", BackBuffer, 3, 30, false);
+    flipFrame(BackBuffer);
+    waitForKey(0);
+    releaseKey(KeyBits, ScanEscape);
+}
