@@ -75,6 +75,8 @@ extern const char* const targetKindNames[3];
 // Start values: a 50 x 50 empty map, everything zero, derived time limit 18.
 void resetMission(Mission& m);
 inline bool isUnit(uint8_t typeCode) { return typeCode < 20; }
+// Plane entries that belong to the map (width x height), never more than the planes hold.
+int32_t mapCellCount(const Mission& m);
 
 void clearMission();
 void removeLastColumn();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "mission/mission.h"
 
@@ -18,6 +19,11 @@ uint8_t saveMission(const char* fileName);
 // Replaces the mission only when the whole file is sound; resets TickCounter.
 uint8_t loadMission(const char* fileName);
 void remapTargetReference(int16_t oldIndex, int16_t newIndex);
+
+// The stream saveMission fills, opened on the descriptor of its freshly made
+// temporary file; it owns the descriptor (closes it when it returns null).
+// Tests swap it to put a failing device behind the writer.
+extern FILE* (*missionTempStreamOpener)(int fd);
 
 // The reader's core, on bytes in memory, never reading past size. out should
 // start as a copy of the mission in memory, since a file leaves the parts it

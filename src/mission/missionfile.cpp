@@ -1,0 +1,408 @@
+// The .MAP file: the writer, which puts units before items and translates the
+// targets' object references, and the reader, which takes a file only whole.
+#include "mission/missionfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "devices/keyboard.h"
+#include "editor/editor.h"
+
+namespace {
+
+const uint8_t mapTag[8] = {'M', 'A', 'P', 0, 0, 0, 0, 0};
+
+// The largest file the reader can accept: every count at its capacity.
+constexpr size_t MaxMissionBytes = 5 + RouteCapacity * (1 + 2 * RoutePointCapacity) + 3 * MapCapacity + 8 + 2 +
+                                   3 * ObjectCapacity + ObjectCapacity + 1 + 4 * TargetCapacity + 2 +
+                                   2 * BriefingCapacity + 1;
+
+// One buffer serves both directions; the editor never reads and writes at once.
+uint8_t fileBytes[MaxMissionBytes + 1];
+
+// The writer's translated references, one per target; `reference` itself stays.
+int16_t savedReference[TargetCapacity];
+
+// A scratch mission the reader fills, so a bad file never touches the real one.
+Mission scratch;
+
+int32_t boundedCount(int32_t count, int32_t capacity) { return std::clamp<int32_t>(count, 0, capacity); }
+
+// ---- Writing ----
+
+struct ByteSink {
+    uint8_t* data;
+    size_t size;
+    size_t capacity;
+};
+
+void put(ByteSink& out, int32_t value) {
+    if (out.size < out.capacity) out.data[out.size] = uint8_t(value & 0xFF);
+    out.size++;
+}
+
+void putBriefing(ByteSink& out, const char* line) {
+    // At most the 99 characters the field holds, so an unterminated line stays in bounds.
+    for (int i = 0; i < BriefingCapacity - 1 && line[i] != '\0'; i++) put(out, uint8_t(line[i]));
+    put(out, 0);
+}
+
+// Fields 1 to 17 in order; calls remapTargetReference for every object written.
+size_t serialiseMission(uint8_t* data, size_t capacity) {
+    ByteSink out{data, 0, capacity};
+    const int32_t objects = boundedCount(mission.objectCount, ObjectCapacity);
+    const int32_t routes = boundedCount(mission.routeCount, RouteCapacity);
+    const int32_t targets = boundedCount(mission.targetCount, TargetCapacity);
+
+    int32_t units = 0;
+    for (int32_t i = 0; i < objects; i++)
+        if (isUnit(mission.objects[i].type)) units++;
+
+    put(out, mission.timeLimit);
+    put(out, mission.width);
+    put(out, mission.height);
+    put(out, mission.routeCount);
+    put(out, units);
+
+    for (int32_t r = 0; r < routes; r++) {
+        const Route& route = mission.routes[r];
+        put(out, route.pointCount);
+        const int32_t points = boundedCount(route.pointCount, RoutePointCapacity);
+        for (int32_t p = 0; p < points; p++) {
+            put(out, route.x[p]);
+            put(out, route.y[p]);
+        }
+    }
+
+    const int32_t cells = mapCellCount(mission);
+    for (int32_t i = 0; i < cells; i++) {
+        put(out, mission.terrainPlane[i]);
+        put(out, mission.bottomWallPlane[i]);
+        put(out, mission.rightWallPlane[i]);
+    }
+
+    for (uint8_t b : mapTag) put(out, b);
+    put(out, mission.objectCount);
+    put(out, mission.objectCount >> 8);
+
+    int16_t next = 0;
+    for (int pass = 0; pass < 2; pass++) {
+        const bool wantUnits = pass == 0;
+        for (int32_t i = 0; i < objects; i++) {
+            const ObjectEntry& o = mission.objects[i];
+            if (isUnit(o.type) != wantUnits) continue;
+            put(out, o.x);
+            put(out, o.y);
+            put(out, o.type);
+            remapTargetReference(int16_t(i), next++);
+        }
+    }
+    for (int32_t i = 0; i < objects; i++)
+        if (isUnit(mission.objects[i].type)) put(out, mission.routeNumbers[i]);
+
+    put(out, mission.targetCount);
+    for (int32_t t = 0; t < targets; t++) {
+        const Target& target = mission.targets[t];
+        put(out, target.kind);
+        put(out, savedReference[t]);
+        put(out, savedReference[t] >> 8);
+        if (target.kind != TargetEliminate) put(out, target.flag);
+    }
+
+    put(out, 0);
+    put(out, 0);
+    putBriefing(out, mission.briefingLine1);
+    putBriefing(out, mission.briefingLine2);
+    put(out, mission.derivedTimeLimit);
+    return out.size;
+}
+
+FILE* openTempStream(int fd) {
+    FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) close(fd);
+    return stream;
+}
+
+// A new file gets the permissions an ordinary create would give it; a
+// replaced file keeps its own.
+void setTempPermissions(int fd, const char* fileName) {
+    struct stat existing;
+    mode_t mode;
+    if (stat(fileName, &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+}
+
+// Makes the rename itself survive a crash; best effort, the file is already whole.
+void syncDirectoryOf(const char* fileName) {
+    char dir[4096];
+    const char* slash = std::strrchr(fileName, '/');
+    if (slash == nullptr) {
+        std::strcpy(dir, ".");
+    } else if (slash == fileName) {
+        std::strcpy(dir, "/");
+    } else {
+        const size_t length = size_t(slash - fileName);
+        if (length >= sizeof dir) return;
+        std::memcpy(dir, fileName, length);
+        dir[length] = '\0';
+    }
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// ---- Reading ----
+
+struct ByteSource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+    size_t& stopOffset;
+    const char*& problem;
+};
+
+char problemText[96];
+
+uint8_t refuse(ByteSource& in, const char* what) {
+    in.stopOffset = in.pos;
+    in.problem = what;
+    return MissionMalformed;
+}
+
+uint8_t refuseValue(ByteSource& in, const char* format, int value) {
+    std::snprintf(problemText, sizeof problemText, format, value);
+    return refuse(in, problemText);
+}
+
+// True when n more bytes are there; otherwise records where the file ran out.
+bool has(ByteSource& in, size_t n, const char* section) {
+    if (in.size - in.pos >= n) return true;
+    std::snprintf(problemText, sizeof problemText, "ends early in the %s", section);
+    refuse(in, problemText);
+    return false;
+}
+
+uint8_t byteAt(ByteSource& in) { return in.data[in.pos++]; }
+
+int32_t wordAt(ByteSource& in) {
+    const int32_t low = byteAt(in);
+    return low | (int32_t(byteAt(in)) << 8);
+}
+
+// A zero-terminated line of at most 99 characters into a 100-byte field.
+uint8_t readBriefing(ByteSource& in, char* line, const char* section) {
+    const size_t left = in.size - in.pos;
+    const size_t window = std::min<size_t>(left, BriefingCapacity);
+    const void* zero = std::memchr(in.data + in.pos, 0, window);
+    if (zero == nullptr) {
+        if (left < BriefingCapacity) {
+            has(in, left + 1, section);
+            return MissionMalformed;
+        }
+        std::snprintf(problemText, sizeof problemText, "%s longer than %d characters", section, BriefingCapacity - 1);
+        return refuse(in, problemText);
+    }
+    const size_t length = size_t(static_cast<const uint8_t*>(zero) - (in.data + in.pos));
+    std::memcpy(line, in.data + in.pos, length + 1);
+    in.pos += length + 1;
+    return MissionOk;
+}
+
+}  // namespace
+
+FILE* (*missionTempStreamOpener)(int fd) = openTempStream;
+
+void remapTargetReference(int16_t oldIndex, int16_t newIndex) {
+    const int32_t targets = boundedCount(mission.targetCount, TargetCapacity);
+    bool anyObjectTarget = false;
+    for (int32_t t = 0; t < targets; t++) {
+        Target& target = mission.targets[t];
+        if (target.kind == TargetGo) {
+            target.flag = 1;
+        } else if (target.kind == TargetEliminate || target.kind == TargetTake) {
+            anyObjectTarget = true;
+            if (target.reference == oldIndex) savedReference[t] = newIndex;
+        }
+    }
+    if (!anyObjectTarget)
+        for (int32_t t = 0; t < targets; t++) mission.targets[t].flag = 0;
+}
+
+uint8_t saveMission(const char* fileName) {
+    normaliseWalls();
+    const int32_t targets = boundedCount(mission.targetCount, TargetCapacity);
+    for (int32_t t = 0; t < targets; t++) savedReference[t] = mission.targets[t].reference;
+
+    // The bytes go to a temporary file beside the target, which replaces the
+    // old file only once it is complete on disk.
+    char tempName[4096];
+    if (std::snprintf(tempName, sizeof tempName, "%s.XXXXXX", fileName) >= int(sizeof tempName)) return MissionNotFound;
+    const int fd = mkstemp(tempName);
+    if (fd < 0) return MissionNotFound;
+    setTempPermissions(fd, fileName);
+    FILE* stream = missionTempStreamOpener(fd);
+    if (stream == nullptr) {
+        unlink(tempName);
+        return MissionNotFound;
+    }
+
+    const size_t size = serialiseMission(fileBytes, sizeof fileBytes);
+    bool written = size <= sizeof fileBytes && std::fwrite(fileBytes, 1, size, stream) == size;
+    written = written && std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+    written = std::fclose(stream) == 0 && written;
+    if (!written || std::rename(tempName, fileName) != 0) {
+        unlink(tempName);
+        return MissionNotFound;
+    }
+    syncDirectoryOf(fileName);
+    return MissionOk;
+}
+
+uint8_t readMissionBytes(const uint8_t* data, size_t size, Mission& out, size_t& stopOffset, const char*& problem) {
+    ByteSource in{data, size, 0, stopOffset, problem};
+    stopOffset = 0;
+    problem = "";
+
+    if (!has(in, 5, "header")) return MissionMalformed;
+    out.timeLimit = byteAt(in);
+    const int width = byteAt(in);
+    if (width < 2 || width > 100) {
+        in.pos--;
+        return refuseValue(in, "width %d outside 2..100", width);
+    }
+    const int height = byteAt(in);
+    if (height < 2 || height > 100) {
+        in.pos--;
+        return refuseValue(in, "height %d outside 2..100", height);
+    }
+    if (width * height > MapCapacity) {
+        in.pos -= 2;
+        return refuseValue(in, "map of %d cells is too large", width * height);
+    }
+    out.width = int16_t(width);
+    out.height = int16_t(height);
+    const int routes = byteAt(in);
+    if (routes > RouteCapacity) {
+        in.pos--;
+        return refuseValue(in, "%d routes, more than 100", routes);
+    }
+    out.routeCount = int16_t(routes);
+    const int units = byteAt(in);
+
+    for (int r = 0; r < routes; r++) {
+        if (!has(in, 1, "routes")) return MissionMalformed;
+        const int points = byteAt(in);
+        if (points > RoutePointCapacity) {
+            in.pos--;
+            return refuseValue(in, "route of %d points, more than 100", points);
+        }
+        if (!has(in, size_t(2 * points), "routes")) return MissionMalformed;
+        Route& route = out.routes[r];
+        route.pointCount = int16_t(points);
+        for (int p = 0; p < points; p++) {
+            route.x[p] = byteAt(in);
+            route.y[p] = byteAt(in);
+        }
+    }
+
+    const int cells = width * height;
+    if (!has(in, size_t(3 * cells), "cells")) return MissionMalformed;
+    for (int i = 0; i < cells; i++) {
+        out.terrainPlane[i] = byteAt(in);
+        out.bottomWallPlane[i] = byteAt(in);
+        out.rightWallPlane[i] = byteAt(in);
+    }
+
+    // The tag is not checked: the game does not check it either.
+    if (!has(in, sizeof mapTag, "tag")) return MissionMalformed;
+    in.pos += sizeof mapTag;
+
+    if (!has(in, 2, "object count")) return MissionMalformed;
+    const int objects = wordAt(in);
+    if (objects > ObjectCapacity) {
+        in.pos -= 2;
+        return refuseValue(in, "%d objects, more than 1000", objects);
+    }
+    if (units > objects) {
+        in.pos -= 2;
+        std::snprintf(problemText, sizeof problemText, "%d units but only %d objects", units, objects);
+        return refuse(in, problemText);
+    }
+    out.objectCount = int16_t(objects);
+    if (!has(in, size_t(3 * objects), "objects")) return MissionMalformed;
+    for (int i = 0; i < objects; i++) {
+        out.objects[i].x = byteAt(in);
+        out.objects[i].y = byteAt(in);
+        out.objects[i].type = byteAt(in);
+    }
+    if (!has(in, size_t(units), "route numbers")) return MissionMalformed;
+    for (int i = 0; i < units; i++) out.routeNumbers[i] = byteAt(in);
+
+    if (!has(in, 1, "target count")) return MissionMalformed;
+    const int targets = byteAt(in);
+    if (targets > TargetCapacity) {
+        in.pos--;
+        return refuseValue(in, "%d targets, more than 100", targets);
+    }
+    out.targetCount = int16_t(targets);
+    for (int t = 0; t < targets; t++) {
+        if (!has(in, 3, "targets")) return MissionMalformed;
+        Target& target = out.targets[t];
+        target.kind = byteAt(in);
+        if (target.kind > TargetGo) {
+            in.pos--;
+            return refuseValue(in, "target kind %d above 2", target.kind);
+        }
+        target.reference = int16_t(wordAt(in));
+        target.flag = 0;
+        if (target.kind != TargetEliminate) {
+            if (!has(in, 1, "targets")) return MissionMalformed;
+            target.flag = byteAt(in);
+        }
+    }
+
+    if (!has(in, 2, "reserved word")) return MissionMalformed;
+    in.pos += 2;
+    if (readBriefing(in, out.briefingLine1, "briefing line 1") != MissionOk) return MissionMalformed;
+    if (readBriefing(in, out.briefingLine2, "briefing line 2") != MissionOk) return MissionMalformed;
+    if (!has(in, 1, "derived time limit")) return MissionMalformed;
+    out.derivedTimeLimit = byteAt(in);
+    stopOffset = in.pos;
+    return MissionOk;
+}
+
+static uint8_t loadMissionFile(const char* fileName) {
+    FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) return MissionNotFound;
+    // Bytes past the largest sound file are never looked at.
+    const size_t size = std::fread(fileBytes, 1, sizeof fileBytes, file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return MissionNotFound;
+
+    std::memcpy(&scratch, &mission, sizeof scratch);
+    size_t stopOffset;
+    const char* problem;
+    const uint8_t result = readMissionBytes(fileBytes, size, scratch, stopOffset, problem);
+    if (result != MissionOk) return result;
+    std::memcpy(&mission, &scratch, sizeof mission);
+    std::memset(listSelection, 0, sizeof listSelection);
+    return MissionOk;
+}
+
+uint8_t loadMission(const char* fileName) {
+    const uint8_t result = loadMissionFile(fileName);
+    TickCounter = 0;
+    return result;
+}
