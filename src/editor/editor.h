@@ -2,6 +2,7 @@
 // the object slots and the tools.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mission/mission.h"
@@ -93,4 +94,7 @@ void removeObject(int16_t index);
 // Start-up, the main loop, and the whole program.
 void startEditor();      // start-up steps up to the main loop
 void mainLoopPass();     // one pass of the main loop
+void runMainLoop();      // passes until Escape has been seen
 int editorMain(int argc, char** argv);
+// Where the frame's 64000 bytes come from; tests make it fail.
+extern void* (*backBufferAllocator)(size_t size);

@@ -1,0 +1,158 @@
+// The whole editor screen, rebuilt from nothing on every pass and flipped.
+//
+// A loaded mission may hold what the editor never makes (plane values beyond
+// the tables, objects and route points off the map, targets naming objects
+// that do not exist, counts beyond the storage): such things draw nothing
+// rather than reading outside a table.
+#include <cstdint>
+
+#include "devices/mouse.h"
+#include "editor/editor.h"
+#include "graphics/frame.h"
+#include "graphics/text.h"
+#include "mission/mission.h"
+#include "resources/palette.h"
+
+namespace {
+
+constexpr int CellWidth = 21;
+constexpr int CellHeight = 17;
+constexpr int ViewColumns = 14;
+constexpr int ViewRows = 10;
+
+int boundedCount(int count, int capacity) { return count < 0 ? 0 : (count > capacity ? capacity : count); }
+
+void drawSelectedName(int16_t mode) {
+    const int selected = (mode >= 0 && mode < 5) ? listSelection[mode] : -1;
+    const char* name = nullptr;
+    if (mode == ModeTerrain && selected >= 0 && selected < TerrainKinds) name = terrainNames[selected];
+    if (mode == ModeWalls && selected >= 0 && selected < WallKinds) name = wallNames[selected];
+    if (mode == ModeObjects && selected >= 0 && selected < ObjectKinds) name = objectNames[selected];
+    if (name) drawLabel(146, 171, name);
+}
+
+void drawMapCells(int originColumn, int originRow) {
+    const int width = mission.width, height = mission.height;
+    for (int i = 0; i < ViewColumns; i++) {
+        for (int j = 0; j < ViewRows; j++) {
+            const int column = originColumn + i, row = originRow + j;
+            if (column < 0 || column >= width || row < 0 || row >= height) continue;
+            const int c = row * width + column;
+            if (c >= MapCapacity) continue;
+            const int16_t x = static_cast<int16_t>(CellWidth * i), y = static_cast<int16_t>(CellHeight * j);
+            drawSprite(terrainTileOf(mission.terrainPlane[c]), BackBuffer, x, y);
+            drawSprite(wallPieceOf(mission.bottomWallPlane[c], 0), BackBuffer, x, static_cast<int16_t>(y + 13));
+            drawSprite(wallPieceOf(mission.rightWallPlane[c], 1), BackBuffer, static_cast<int16_t>(x + 15), y);
+        }
+    }
+}
+
+void drawObjects(int16_t originColumn, int16_t originRow, int16_t mode) {
+    const int count = placedObjects();
+    for (int n = 0; n < count; n++) {
+        const ObjectEntry& o = mission.objects[n];
+        int16_t i, j;
+        if (!objectViewCell(o, originColumn, originRow, i, j)) continue;
+        const int s = takeObjectSlot(i, j);
+        const int16_t x = static_cast<int16_t>(CellWidth * i + slotOffsetX[s]);
+        const int16_t y = static_cast<int16_t>(CellHeight * j + slotOffsetY[s]);
+        // Units of the selected route carry a tinted mark under their sprite.
+        if (mode == ModeRoutes && isUnit(o.type) && mission.routeNumbers[n] == listSelection[ModeRoutes] + 1)
+            tintBox(static_cast<int16_t>(x + 3), static_cast<int16_t>(y + 2), 6, 6, BackBuffer, tintTableA);
+        drawSprite(objectSpriteOf(o.type), BackBuffer, x, y);
+    }
+}
+
+void drawTargets(int originColumn, int originRow) {
+    const int count = boundedCount(mission.targetCount, TargetCapacity);
+    for (int t = 0; t < count; t++) {
+        const Target& target = mission.targets[t];
+        int column, row;
+        if (target.kind == TargetGo) {
+            const uint16_t reference = static_cast<uint16_t>(target.reference);
+            column = reference >> 8;
+            row = reference & 0xFF;
+        } else if (const ObjectEntry* o = targetObject(target)) {
+            column = static_cast<int8_t>(o->x);  // as signed as the object's own view test
+            row = static_cast<int8_t>(o->y);
+        } else {
+            continue;  // a reference to no object, or no kind: nothing to mark
+        }
+        const int i = column - originColumn, j = row - originRow;
+        if (i < 0 || i >= ViewColumns || j < 0 || j >= ViewRows) continue;
+        drawSprite(targetMarkerOf(target.kind), BackBuffer, static_cast<int16_t>(CellWidth * i + 2),
+                   static_cast<int16_t>(CellHeight * j + 2));
+        drawValue(static_cast<int16_t>(CellWidth * i), static_cast<int16_t>(CellHeight * j),
+                  static_cast<int16_t>(t + 1));
+    }
+}
+
+// Route points lie anywhere a file put them; legs whose ends are far outside
+// the frame are left out, since none of their boxes could be drawn and the
+// leg arithmetic is only meant for points near the view.
+constexpr int FarAway = 8000;
+
+void routeLeg(int x0, int y0, int x1, int y1, const uint8_t* table) {
+    if (x0 < -FarAway || x0 > FarAway || y0 < -FarAway || y0 > FarAway || x1 < -FarAway || x1 > FarAway ||
+        y1 < -FarAway || y1 > FarAway)
+        return;
+    drawRouteLeg(static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
+                 static_cast<int16_t>(y1), BackBuffer, table);
+}
+
+void drawRoutes(int originColumn, int originRow, int16_t mode) {
+    if (mode < ModeObjects) return;
+    const int count = boundedCount(mission.routeCount, RouteCapacity);
+    for (int r = 0; r < count; r++) {
+        const bool selected = r == listSelection[3];
+        if (mode != ModeRoutes && !selected) continue;
+        const uint8_t* table = selected ? tintTableA : tintTableB;
+        const Route& route = mission.routes[r];
+        const int n = boundedCount(route.pointCount, RoutePointCapacity);
+        if (n == 0) continue;
+        auto px = [&](int p) { return (route.x[p] - originColumn) * CellWidth + 10; };
+        auto py = [&](int p) { return (route.y[p] - originRow) * CellHeight + 8; };
+        for (int p = 0; p + 1 < n; p++) routeLeg(px(p), py(p), px(p + 1), py(p + 1), table);
+        routeLeg(px(n - 1), py(n - 1), px(0), py(0), table);  // every route is a closed loop
+    }
+}
+
+}  // namespace
+
+void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int16_t kind) {
+    erasePointer(BackBuffer, PointerSave);
+    listLength[ModeRoutes] = static_cast<int8_t>(boundedCount(mission.routeCount, RouteCapacity) + 1);
+    listLength[ModeTargets] = static_cast<int8_t>(boundedCount(mission.targetCount, TargetCapacity) + 1);
+    clearFrame(BackBuffer, 100);
+    drawSprite(menuSprite, BackBuffer, 0, 170);
+    if (kind >= 0 && kind < 3) drawSprite(tarbtnSprite, BackBuffer, 105, kindButtonY[kind]);
+    if (mode >= 0 && mode < 5) drawSprite(modebtnSprite, BackBuffer, modeButtonX[mode], modeButtonY[mode]);
+    drawSelectedName(mode);
+    drawMapCells(originColumn, originRow);
+    drawObjects(originColumn, originRow, mode);
+    drawTargets(originColumn, originRow);
+    drawRoutes(originColumn, originRow, mode);
+    drawSprite(menu2Sprite, BackBuffer, 286, 0);
+
+    // The one-based cell under the pointer; past the map's far edges it keeps counting.
+    const int column = mouseX / CellWidth + scrollColumn - 11;
+    const int row = mouseY / CellHeight + scrollRow - 8;
+    if (column > 0 && row > 0) {
+        drawValue(3, 3, static_cast<int16_t>(column));
+        drawValue(13, 3, static_cast<int16_t>(row));
+    }
+    drawValue(40, 192, mission.objectCount);
+    drawValue(159, 186, mission.height);
+    drawValue(181, 175, mission.width);
+
+    const int listMode = (mode >= 0 && mode < 5) ? mode : 0;
+    const int first = listScroll[listMode] < 0 ? 0 : listScroll[listMode];
+    const int k = listSelection[listMode] - first;
+    if (k >= 0 && k < 8) {
+        tintBox(290, static_cast<int16_t>(18 * k + 19), 27, 19, BackBuffer, tintTableA);
+        tintBox(291, static_cast<int16_t>(18 * k + 20), 25, 17, BackBuffer, tintTableA);
+    }
+    drawSidePanel(static_cast<int16_t>(first), static_cast<int16_t>(listMode));
+    drawPointer(cursorSprite, BackBuffer, PointerSave);
+    flipFrame(BackBuffer);
+}
