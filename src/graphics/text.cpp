@@ -1,0 +1,195 @@
+// Text with the proportional font, and the one-line text entry field.
+#include "graphics/text.h"
+
+#include <cstring>
+#include <string>
+
+#include "devices/keyboard.h"
+#include "devices/mouse.h"
+#include "devices/platform.h"
+#include "graphics/frame.h"
+
+const uint8_t fontAlphabet[63] = {
+    ' ', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T',
+    'U', 'V', 'W', 'X', 'Y', 'Z', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '!', '"', '#', '%', '/',
+    '(', ')', '=', '+', '-', '<', '>', ',', '.', ':', ';', '\'', '\\', '?', 142, 143, 153, '~', '&', '@', '$',
+};
+
+uint8_t* editorFont = nullptr;
+
+namespace {
+
+// Glyph k of a font in the Sprite layout, or null when the font has no such glyph.
+const uint8_t* glyph(const uint8_t* font, int k) {
+    if (!font || k < 0 || k >= font[0]) return nullptr;
+    const int count = font[0];
+    const int offset = (font[1 + 2 * k] << 8) | font[2 + 2 * k];
+    return font + 1 + 2 * count + offset;
+}
+
+const uint8_t* glyphOf(const uint8_t* font, uint8_t character) {
+    return glyph(font, glyphIndex(character) - 1);
+}
+
+int advance(const uint8_t* g, int spacing) { return spriteWidth(g) + spacing; }
+
+}  // namespace
+
+uint8_t glyphIndex(uint8_t character) {
+    for (int p = 0; p < 63; p++)
+        if (fontAlphabet[p] == character) return static_cast<uint8_t>(p + 1);
+    return 0;
+}
+
+void toFontCase(uint16_t& key) {
+    if (key >= 'a' && key <= 'z')
+        key = static_cast<uint16_t>(key - 32);
+    else if (key == 132)
+        key = 142;
+    else if (key == 134)
+        key = 143;
+    else if (key == 148)
+        key = 153;
+}
+
+void measureText(const uint8_t* font, const char* text, int n, int16_t spacing, int16_t& width,
+                 uint8_t& nextAdvance) {
+    int w = 0;
+    int i = 0;
+    for (; i < n && text[i] != 0; i++)
+        if (const uint8_t* g = glyphOf(font, static_cast<uint8_t>(text[i]))) w += advance(g, spacing);
+    width = static_cast<int16_t>(w);
+    // Past the end of the text there is no character, so no next advance.
+    if (i == n)
+        if (const uint8_t* g = glyphOf(font, static_cast<uint8_t>(text[n])))
+            nextAdvance = static_cast<uint8_t>(advance(g, spacing));
+}
+
+void drawText(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, const char* text, uint8_t align,
+              int16_t spacing) {
+    int pen = x;
+    if (align != 0) {
+        int16_t w = 0;
+        uint8_t unused = 0;
+        measureText(font, text, static_cast<int>(std::strlen(text)), spacing, w, unused);
+        pen = align == 1 ? x - w / 2 : x - w;
+    }
+    for (const char* c = text; *c; c++) {
+        const uint8_t* g = glyphOf(font, static_cast<uint8_t>(*c));
+        if (!g) continue;
+        drawSprite(g, frame, static_cast<int16_t>(pen), y);
+        pen += advance(g, spacing);
+    }
+}
+
+void drawNumber(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, int16_t n, int16_t spacing) {
+    if (n < 0) n = 0;  // no sign: the numbers shown are counts and sizes
+    int digits[5];
+    int count = 0;
+    do {
+        digits[count++] = n % 10;
+        n = static_cast<int16_t>(n / 10);
+    } while (n > 0);
+    int pen = x;
+    while (count > 0) {
+        const uint8_t* g = glyph(font, 27 + digits[--count]);
+        if (!g) continue;  // a font without digit glyphs draws nothing
+        drawSprite(g, frame, static_cast<int16_t>(pen), y);
+        pen += advance(g, spacing);
+    }
+}
+
+namespace {
+
+void redrawField(int16_t x, int16_t y, int pad, int height, uint8_t* frame, const uint8_t* font,
+                 const char* text, int cursor, int maxWidth, uint8_t background, uint8_t cursorColour,
+                 int16_t spacing) {
+    const uint8_t* space = glyph(font, 0);
+    uint8_t cursorWidth = space ? static_cast<uint8_t>(spriteWidth(space)) : 4;
+    fillRect(frame, static_cast<int16_t>(x - 1), static_cast<int16_t>(y - 1),
+             static_cast<int16_t>(x + maxWidth + 2 * pad), static_cast<int16_t>(y + height), background);
+    int16_t w = 0;
+    measureText(font, text, cursor, spacing, w, cursorWidth);
+    fillRect(frame, static_cast<int16_t>(x + w), y, static_cast<int16_t>(x + w + cursorWidth),
+             static_cast<int16_t>(y + height - 1), cursorColour);
+    drawText(x, y, frame, font, text, 0, spacing);
+    flipFrame(frame);
+}
+
+}  // namespace
+
+int editTextField(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* frame, const uint8_t* font,
+                  char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
+                  int16_t spacing) {
+    const std::string saved = text;
+    int cursor = static_cast<int>(std::strlen(text));
+    removeKeyboardHandler();
+    redrawField(x, y, pad, height, frame, font, text, cursor, maxWidth, background, cursorColour, spacing);
+    bool escape = false;
+    for (;;) {
+        uint16_t key = static_cast<uint16_t>(consoleReadKey());
+        const int len = static_cast<int>(std::strlen(text));
+        toFontCase(key);
+        bool done = false;
+        if (key == 0) {
+            // A key without a character: its scan code follows. Such keys never
+            // end the field, even where the scan code equals 13 or 27.
+            int scan = consoleReadKey();
+            int16_t before = 0;
+            uint8_t unused = 0;
+            switch (scan) {
+                case 71:  // Home
+                    cursor = 0;
+                    break;
+                case 75:  // Left
+                    if (cursor > 0) cursor--;
+                    break;
+                case 77:  // Right
+                    measureText(font, text, cursor, spacing, before, unused);
+                    if (cursor < len && before < maxWidth) cursor++;
+                    break;
+                case 79:  // End
+                    cursor = len;
+                    break;
+                case 83:  // Delete
+                    if (cursor < len) std::memmove(text + cursor, text + cursor + 1, len - cursor);
+                    break;
+                default:
+                    break;
+            }
+        } else if (key == 8) {  // Backspace
+            if (cursor > 0) {
+                cursor--;
+                std::memmove(text + cursor, text + cursor + 1, len - cursor);
+            }
+        } else {
+            int16_t whole = 0;
+            uint8_t unused = 0;
+            measureText(font, text, len, spacing, whole, unused);
+            // The width is tested before the character goes in, so the text may
+            // pass maxWidth by one glyph; maxLength is a hard limit.
+            if (key < 256 && len < maxLength && glyphIndex(static_cast<uint8_t>(key)) != 0 && whole < maxWidth) {
+                std::memmove(text + cursor + 1, text + cursor, len - cursor + 1);
+                text[cursor] = static_cast<char>(key);
+                cursor++;
+            }
+            done = key == 13 || key == 27;
+            escape = key == 27;
+        }
+        redrawField(x, y, pad, height, frame, font, text, cursor, maxWidth, background, cursorColour, spacing);
+        if (done) break;
+    }
+    if (escape) std::memcpy(text, saved.c_str(), saved.size() + 1);
+    installKeyboardHandler();
+    return 0;
+}
+
+void drawLabel(int16_t x, int16_t y, const char* text) { drawText(x, y, BackBuffer, editorFont, text, 0, 1); }
+
+void drawValue(int16_t x, int16_t y, int16_t n) { drawNumber(x, y, BackBuffer, editorFont, n, 1); }
+
+char* promptText(int16_t x, int16_t y, int maxLength, char* text) {
+    if (PointerSave) erasePointer(BackBuffer, PointerSave);
+    editTextField(x, y, 4, 7, BackBuffer, editorFont, text, maxLength, 4 * maxLength, 90, 190, 1);
+    return text;
+}
