@@ -55,15 +55,13 @@ void drawSidePanel(int16_t first, int16_t mode) {
                 drawSprite(objectSprites[objectTypeCodes[n]], BackBuffer, 297, static_cast<int16_t>(y + 22));
             break;
         case ModeRoutes:
-            if (n == length - 1)
-                drawLabel(295, static_cast<int16_t>(y + 26), "NEW..");
-            else if (n < RouteCapacity)
-                drawRouteRow(n, y);
-            break;
         case ModeTargets:
+            // The last item stands for the route or target the next map click creates.
             if (n == length - 1)
                 drawLabel(295, static_cast<int16_t>(y + 26), "NEW..");
-            else if (n < TargetCapacity)
+            else if (mode == ModeRoutes && n < RouteCapacity)
+                drawRouteRow(n, y);
+            else if (mode == ModeTargets && n < TargetCapacity)
                 drawTargetRow(n, y);
             break;
         }
