@@ -7,7 +7,7 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
                    uint8_t* pointerSave, char (*nameArea)[13], int16_t capacity, const uint8_t* font,
                    uint8_t typingAllowed);
 // Mission file names of the current directory ("*.map" in any case, names of at
-// most 12 characters), sorted by name; at most capacity - 1 of them.
+// most 12 characters), sorted by name as shown (in capitals); at most capacity - 1 of them.
 int16_t findMissionFiles(char (*nameArea)[13], int16_t capacity);
 
 void settingsScreen();

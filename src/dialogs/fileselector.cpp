@@ -51,7 +51,15 @@ int16_t findMissionFiles(char (*nameArea)[13], int16_t capacity) {
         names.emplace_back(name);
     }
     closedir(dir);
-    std::sort(names.begin(), names.end());
+    // In the order the list shows them: by the capitalised name, then by the
+    // real one for names that differ only in case.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        char ca[13], cb[13];
+        copyCapitalised(ca, a.c_str(), sizeof ca);
+        copyCapitalised(cb, b.c_str(), sizeof cb);
+        int order = std::strcmp(ca, cb);
+        return order != 0 ? order < 0 : a < b;
+    });
     size_t count = std::min(names.size(), static_cast<size_t>(capacity - 1));
     for (size_t i = 0; i < count; i++) std::memcpy(nameArea[i], names[i].c_str(), names[i].size() + 1);
     return static_cast<int16_t>(count);

@@ -13,12 +13,19 @@ int16_t derivedTimeLimit(int16_t timeLimit) { return static_cast<int16_t>(timeLi
 
 static bool within(int16_t v, int16_t low, int16_t high) { return v >= low && v <= high; }
 
+static void clampTimeLimit() {
+    if (mission.timeLimit < 0) mission.timeLimit = 0;
+    if (mission.timeLimit > 99) mission.timeLimit = 99;
+}
+
 void settingsScreen() {
     erasePointer(BackBuffer, PointerSave);
     bool done = false;
     while (!done) {
         // A long stay elsewhere must not count as one long-held arrow.
         if (TickCounter > 100) TickCounter = 5;
+        // A larger value read from a file shows as 990 from the first frame on.
+        clampTimeLimit();
         drawSprite(setmenuSprite, BackBuffer, 50, 50);
         drawValue(81, 113, static_cast<int16_t>(mission.timeLimit * 10));
         tintBox(59, 78, 183, 8, BackBuffer, tintTableA);
@@ -40,8 +47,7 @@ void settingsScreen() {
             if (within(mouseX, 61, 231) && within(mouseY, 90, 97))
                 promptText(60, 89, MaxBriefingTyped, mission.briefingLine2);
         }
-        if (mission.timeLimit < 0) mission.timeLimit = 0;
-        if (mission.timeLimit > 99) mission.timeLimit = 99;
+        clampTimeLimit();
         if (mission.timeLimit != 0) mission.derivedTimeLimit = derivedTimeLimit(mission.timeLimit);
         flipFrame(BackBuffer);
     }

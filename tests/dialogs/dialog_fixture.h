@@ -1,0 +1,162 @@
+// A small machine for dialog tests: the headless platform, a frame, a pointer,
+// a font with the stored font's glyph widths, and a scratch directory that
+// the test works in.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "devices/keyboard.h"
+#include "devices/mouse.h"
+#include "devices/platform.h"
+#include "devices/platform_headless.h"
+#include "editor/editor.h"
+#include "graphics/frame.h"
+#include "graphics/text.h"
+#include "mission/mission.h"
+
+namespace dialogtest {
+
+// Ink of every glyph but the space; the list box is colour 12.
+constexpr uint8_t Ink = 2;
+
+// Glyph widths in alphabet order (space, A..Z, 0..9, punctuation, Ä Å Ö ~ &).
+inline std::vector<uint8_t> makeFont() {
+    const uint8_t widths[61] = {4, 4, 3, 3, 3, 3, 3, 4, 4, 1, 2, 3, 3, 5, 4, 4, 4, 4, 4, 3, 3,
+                                4, 3, 5, 5, 5, 4, 4, 3, 3, 3, 4, 3, 3, 3, 3, 3, 1, 3, 5, 6, 4,
+                                2, 2, 3, 3, 3, 3, 3, 2, 1, 1, 2, 2, 4, 3, 4, 4, 4, 6, 5};
+    const int n = 61;
+    std::vector<uint8_t> font(1 + 2 * n);
+    font[0] = n;
+    std::vector<uint8_t> glyphs;
+    for (int k = 0; k < n; k++) {
+        size_t offset = glyphs.size();
+        font[1 + 2 * k] = static_cast<uint8_t>(offset >> 8);
+        font[2 + 2 * k] = static_cast<uint8_t>(offset & 0xFF);
+        glyphs.push_back(5);
+        glyphs.push_back(widths[k]);
+        glyphs.push_back(0);
+        for (int p = 0; p < widths[k] * 5; p++) glyphs.push_back(k == 0 ? 0 : Ink);
+    }
+    font.insert(font.end(), glyphs.begin(), glyphs.end());
+    return font;
+}
+
+inline std::vector<uint8_t> makeCursor() {
+    std::vector<uint8_t> s = {7, 8, 0};
+    s.resize(3 + 56, 15);
+    return s;
+}
+
+inline void touch(const std::string& name, const std::string& bytes = "") {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+inline std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+inline std::vector<std::string> filesHere() {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    std::vector<uint8_t> frame = std::vector<uint8_t>(FrameSize, 0);
+    std::vector<uint8_t> save = std::vector<uint8_t>(PointerSaveSize, 0);
+    std::vector<uint8_t> font = makeFont();
+    std::vector<uint8_t> cursor = makeCursor();
+    std::filesystem::path oldDir;
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        headlessInstall();
+        BackBuffer = frame.data();
+        PointerSave = save.data();
+        editorFont = font.data();
+        cursorSprite = cursor.data();
+        setmenuSprite = nullptr;
+        uusimenuSprite = nullptr;
+        resetMission(mission);
+        resetEditorState();
+        ASSERT_EQ(initMouse(320, 200), 1);
+        mouseX = mouseY = 0;
+        mouseButtons = 0;
+        installKeyboardHandler();
+        setTimerRate(200);
+        oldDir = std::filesystem::current_path();
+        char pattern[] = "/tmp/dialogs-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        std::filesystem::current_path(dir);
+    }
+
+    void TearDown() override {
+        setTimerRate(0);
+        std::filesystem::current_path(oldDir);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+// Script helpers: a click is one pass with the left button down, then one up.
+inline void click(std::vector<ScriptStep>& s, int16_t x, int16_t y) {
+    s.push_back(stepAt(x, y, MouseLeft));
+    s.push_back(stepAt(x, y, 0));
+}
+inline void keys(std::vector<ScriptStep>& s, const std::string& text) {
+    ScriptStep step = stepAt(0, 0, 0);
+    step.keys = typeText(text);
+    s.push_back(step);
+}
+inline ScriptStep escapeStep() {
+    ScriptStep step = stepAt(0, 0, 0);
+    step.keys = {keyPress(ScanEscape, 27), keyRelease(ScanEscape)};
+    return step;
+}
+
+// The editor's file selector places: dialog at (50, 50).
+constexpr int16_t NameBoxX = 80, NameBoxY = 130;
+constexpr int16_t ListX = 80;
+inline int16_t rowY(int row) { return static_cast<int16_t>(55 + 7 * row + 3); }
+constexpr int16_t UpX = 125, UpY = 60, DownX = 125, DownY = 126;
+constexpr int16_t OkX = 70, OkY = 140, CancelX = 110, CancelY = 140;
+
+// The message box as showMessage draws it, over the given frame.
+inline bool frameShowsMessage(const std::vector<uint8_t>& shown, const char* text) {
+    std::vector<uint8_t> expect(shown);
+    fillRect(expect.data(), 50, 55, 270, 90, 12);
+    fillRect(expect.data(), 50, 55, 270, 56, 26);
+    fillRect(expect.data(), 50, 89, 270, 90, 27);
+    fillRect(expect.data(), 50, 55, 51, 90, 26);
+    fillRect(expect.data(), 269, 55, 270, 90, 27);
+    drawText(160, 70, expect.data(), editorFont, text, 1, 1);
+    int ink = 0;
+    for (int y = 55; y < 90; y++)
+        for (int x = 50; x < 270; x++) ink += expect[y * 320 + x] == Ink;
+    if (ink == 0) return false;  // a text that draws nothing proves nothing
+    for (int y = 55; y < 90; y++)
+        for (int x = 50; x < 270; x++)
+            if (expect[y * 320 + x] != shown[y * 320 + x]) return false;
+    return true;
+}
+
+// True when any frame captured so far shows the message box with this text.
+inline bool anyFrameShowsMessage(const char* text) {
+    for (const CapturedFrame& f : headlessFrames())
+        if (frameShowsMessage(f.pixels, text)) return true;
+    return false;
+}
+
+}  // namespace dialogtest

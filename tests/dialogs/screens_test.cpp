@@ -1,0 +1,234 @@
+#include "dialog_fixture.h"
+#include "dialogs/dialogs.h"
+
+using namespace dialogtest;
+
+namespace {
+
+constexpr int16_t RightArrowX = 97, LeftArrowX = 74, ArrowY = 110;
+constexpr int16_t SettingsOkX = 200, SettingsOkY = 120;
+constexpr int16_t EraseAllX = 150, EraseAllY = 82, SaveMapX = 150, SaveMapY = 96;
+
+// Holds an arrow for `steps` passes with `ticks` timer ticks before each, then OK.
+std::vector<ScriptStep> holdArrow(int16_t x, int steps, int ticks) {
+    std::vector<ScriptStep> s;
+    for (int i = 0; i < steps; i++) s.push_back(stepAt(x, ArrowY, MouseLeft, ticks));
+    s.push_back(stepAt(x, ArrowY, 0));
+    click(s, SettingsOkX, SettingsOkY);
+    return s;
+}
+
+void runSettings(const std::vector<ScriptStep>& s, int32_t ticksAtStart = 0) {
+    headlessScript(s);
+    TickCounter = ticksAtStart;
+    settingsScreen();
+}
+
+}  // namespace
+
+TEST(DerivedTimeLimit, IsOneAndAHalfTimesTheLimit) {
+    const int16_t cases[][2] = {{12, 18}, {99, 148}, {1, 1}, {2, 3}, {0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(derivedTimeLimit(c[0]), c[1]) << c[0];
+}
+
+TEST_F(DialogTest, TimeLimitArrowsStepEverySixTicks) {
+    const struct {
+        int16_t start;
+        int16_t arrowX;
+        int steps;
+        int ticks;
+        int16_t end;
+        int16_t derived;
+    } cases[] = {
+        {0, RightArrowX, 60, 1, 10, 15},   // 60 ticks held: ten steps
+        {0, RightArrowX, 59, 1, 9, 13},
+        {0, RightArrowX, 50, 0, 0, 18},    // passes without ticks do not step
+        {12, LeftArrowX, 12, 1, 10, 15},
+        {95, RightArrowX, 10, 6, 99, 148},  // held on: stops at 99
+        {3, LeftArrowX, 10, 6, 0, 1},       // stops at 0; the derived value keeps its last one
+        {0, LeftArrowX, 4, 6, 0, 18},
+    };
+    for (const auto& c : cases) {
+        resetMission(mission);
+        mission.timeLimit = c.start;
+        runSettings(holdArrow(c.arrowX, c.steps, c.ticks));
+        EXPECT_EQ(mission.timeLimit, c.end) << c.start << " held " << c.steps << "x" << c.ticks;
+        EXPECT_EQ(mission.derivedTimeLimit, c.derived) << c.start << " held " << c.steps << "x" << c.ticks;
+    }
+}
+
+TEST_F(DialogTest, SettingsCapTheTickCountOnEntry) {
+    // A count left high by a long stay elsewhere becomes 5, so the first held
+    // pass does not step at once; a count of 6..100 does.
+    const struct {
+        int32_t ticks;
+        int16_t end;
+    } cases[] = {{500, 0}, {101, 0}, {100, 1}, {6, 1}, {5, 0}};
+    for (const auto& c : cases) {
+        resetMission(mission);
+        runSettings(holdArrow(RightArrowX, 1, 0), c.ticks);
+        EXPECT_EQ(mission.timeLimit, c.end) << c.ticks;
+    }
+}
+
+TEST_F(DialogTest, SettingsBringALoadedLimitBackTo99) {
+    mission.timeLimit = 200;
+    std::vector<ScriptStep> s;
+    click(s, SettingsOkX, SettingsOkY);
+    runSettings(s);
+    EXPECT_EQ(mission.timeLimit, 99);
+    EXPECT_EQ(mission.derivedTimeLimit, 148);
+    // The value shown under the label is the limit in seconds.
+    std::vector<uint8_t> expect(FrameSize, 0);
+    drawNumber(81, 113, expect.data(), editorFont, 990, 1);
+    const std::vector<uint8_t>& shown = headlessFrames().front().pixels;
+    int ink = 0;
+    for (int y = 113; y < 118; y++)
+        for (int x = 81; x < 110; x++) {
+            ASSERT_EQ(shown[y * 320 + x], expect[y * 320 + x]) << x << "," << y;
+            ink += expect[y * 320 + x] == Ink;
+        }
+    EXPECT_GT(ink, 0);
+}
+
+TEST_F(DialogTest, BriefingLinesAreEditedThroughTheTextField) {
+    std::strcpy(mission.briefingLine2, "KEEP ME");
+    std::vector<ScriptStep> s;
+    click(s, 100, 83);
+    s.insert(s.end() - 1, [] {
+        ScriptStep k = stepAt(0, 0, 0);
+        k.keys = typeText("take the radio\r");
+        return k;
+    }());
+    click(s, 100, 93);
+    s.insert(s.end() - 1, [] {
+        ScriptStep k = stepAt(0, 0, 0);
+        k.keys = typeText("xyz\x1b");
+        return k;
+    }());
+    click(s, SettingsOkX, SettingsOkY);
+    runSettings(s);
+    EXPECT_STREQ(mission.briefingLine1, "TAKE THE RADIO");
+    EXPECT_STREQ(mission.briefingLine2, "KEEP ME");
+
+    // At most 45 characters go into a line.
+    s.clear();
+    click(s, 100, 93);
+    s.insert(s.end() - 1, [] {
+        ScriptStep k = stepAt(0, 0, 0);
+        k.keys = typeText(std::string(60, 'i') + "\r");
+        return k;
+    }());
+    click(s, SettingsOkX, SettingsOkY);
+    mission.briefingLine2[0] = 0;
+    runSettings(s);
+    EXPECT_EQ(std::string(mission.briefingLine2), std::string(45, 'I'));
+}
+
+namespace {
+
+// A 30 x 80 mission with some of everything.
+void fillMission() {
+    resetMission(mission);
+    mission.width = 30;
+    mission.height = 80;
+    for (int i = 0; i < 30 * 80; i++) {
+        mission.terrainPlane[i] = static_cast<uint8_t>(i % 19);
+        mission.bottomWallPlane[i] = static_cast<uint8_t>(i % 7);
+    }
+    mission.objects[0] = {1, 1, 0};
+    mission.objects[1] = {2, 2, 21};
+    mission.objectCount = 2;
+    mission.routeCount = 1;
+    mission.routes[0].pointCount = 1;
+    mission.targetCount = 1;
+    mission.targets[0] = {TargetGo, 0x0102, 0};
+    std::strcpy(mission.briefingLine1, "LINE ONE");
+    mission.timeLimit = 20;
+    mission.derivedTimeLimit = 30;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, NewMissionEraseAllKeepsOnlyTheMapSize) {
+    fillMission();
+    std::vector<ScriptStep> s;
+    click(s, EraseAllX, EraseAllY);
+    headlessScript(s);
+    newMissionScreen();
+    EXPECT_EQ(mission.width, 30);
+    EXPECT_EQ(mission.height, 80);
+    EXPECT_EQ(mission.objectCount, 0);
+    EXPECT_EQ(mission.routeCount, 0);
+    EXPECT_EQ(mission.targetCount, 0);
+    EXPECT_STREQ(mission.briefingLine1, "");
+    EXPECT_EQ(mission.timeLimit, 0);
+    EXPECT_EQ(mission.derivedTimeLimit, 18);
+    for (int i = 0; i < 30 * 80; i++) {
+        ASSERT_EQ(mission.terrainPlane[i], 0) << i;
+        ASSERT_EQ(mission.bottomWallPlane[i], 0) << i;
+    }
+}
+
+TEST_F(DialogTest, NewMissionSaveMapKeepsTheMapOnly) {
+    fillMission();
+    std::vector<ScriptStep> s;
+    click(s, SaveMapX, SaveMapY);
+    headlessScript(s);
+    newMissionScreen();
+    EXPECT_EQ(mission.objectCount, 0);
+    EXPECT_EQ(mission.routeCount, 0);
+    EXPECT_EQ(mission.targetCount, 0);
+    EXPECT_EQ(mission.width, 30);
+    EXPECT_EQ(mission.height, 80);
+    EXPECT_STREQ(mission.briefingLine1, "LINE ONE");
+    EXPECT_EQ(mission.timeLimit, 20);
+    for (int i = 0; i < 30 * 80; i++) ASSERT_EQ(mission.terrainPlane[i], i % 19) << i;
+}
+
+TEST_F(DialogTest, NewMissionOkChangesNothing) {
+    fillMission();
+    static Mission before;
+    before = mission;
+    std::vector<ScriptStep> s;
+    click(s, 150, 110);  // between the buttons: nothing
+    click(s, SettingsOkX, SettingsOkY);
+    headlessScript(s);
+    newMissionScreen();
+    EXPECT_EQ(std::memcmp(&before, &mission, sizeof mission), 0);
+    EXPECT_EQ(headlessStepsLeft(), 1u) << "ended on the OK press";
+}
+
+TEST_F(DialogTest, MessageAndHelpWaitForAKeyAndReleaseEscape) {
+    for (bool help : {false, true}) {
+        headlessClearFrames();
+        std::vector<ScriptStep> s = {stepAt(0, 0, 0), stepAt(0, 0, 0)};
+        ScriptStep press = stepAt(0, 0, 0);
+        press.keys = {keyPress(ScanEscape, 27)};
+        s.push_back(press);
+        s.push_back(stepAt(0, 0, 0));  // must not be needed: the press ends the wait
+        headlessScript(s);
+        if (help)
+            showHelp();
+        else
+            showMessage(MessageNoTarget);
+        EXPECT_EQ(headlessStepsLeft(), 1u) << "returned on the Escape press";
+        EXPECT_EQ(isKeyDown(KeyBits, ScanEscape), 0) << "Escape would end the editor";
+        ASSERT_EQ(headlessFrames().size(), 1u);
+        if (!help) {
+            EXPECT_TRUE(frameShowsMessage(headlessFrames()[0].pixels, MessageNoTarget));
+        }
+    }
+}
+
+TEST(DialogMessages, FitTheBoxInTheFontsCharacters) {
+    std::vector<uint8_t> font = makeFont();
+    for (const char* m : {MessageNoTarget, MessageNoObjects, MessageNoRoute, MessageNotPlainName, MessageCannotRead,
+                          MessageNotMission, MessageNotSaved}) {
+        for (const char* c = m; *c; c++) EXPECT_NE(glyphIndex(static_cast<uint8_t>(*c)), 0) << m << ": " << *c;
+        int16_t width = 0;
+        uint8_t next = 0;
+        measureText(font.data(), m, static_cast<int>(std::strlen(m)), 1, width, next);
+        EXPECT_LE(width, 216) << m;  // inside the one-pixel border, with a pixel to spare each side
+    }
+}
