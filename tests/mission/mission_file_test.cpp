@@ -12,41 +12,6 @@ using MissionFile = MissionTest;
 
 namespace {
 
-// The smallest complete mission: 2 x 2, one route, one commando, one GO target.
-void makeSmallExample() {
-    mission.width = 2;
-    mission.height = 2;
-    mission.timeLimit = 0;
-    mission.derivedTimeLimit = 18;
-    mission.routeCount = 1;
-    mission.routes[0].pointCount = 1;
-    mission.routes[0].x[0] = 0;
-    mission.routes[0].y[0] = 1;
-    mission.objectCount = 1;
-    mission.objects[0] = {1, 1, 0};
-    mission.routeNumbers[0] = 1;
-    mission.targetCount = 1;
-    mission.targets[0] = {TargetGo, 1 * 256 + 0, 1};
-    std::strcpy(mission.briefingLine1, "A");
-    mission.briefingLine2[0] = '\0';
-}
-
-const Bytes smallExampleBytes = {
-    0x00, 0x02, 0x02, 0x01, 0x01,                            // time limit, width, height, R, U
-    0x01, 0x00, 0x01,                                        // route 0: one point (0, 1)
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                      // four empty cells
-    0x4D, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00,          // "MAP" tag
-    0x01, 0x00,                                              // one object
-    0x01, 0x01, 0x00,                                        // commando at (1, 1)
-    0x01,                                                    // on route 0
-    0x01,                                                    // one target
-    0x02, 0x00, 0x01, 0x00,                                  // GO (1, 0), flag 0
-    0x00, 0x00,                                              // reserved word
-    0x41, 0x00,                                              // "A"
-    0x00,                                                    // ""
-    0x12,                                                    // derived time limit 18
-};
-
 // The bytes after the targets when both briefing lines are empty.
 constexpr size_t emptyTail = 2 + 1 + 1 + 1;
 
