@@ -1,0 +1,72 @@
+// The cost of one pass of the main loop on the heaviest mission, in each of the
+// five modes, beside the floor every pass pays anyway: clearing the 64000-byte
+// frame and copying it out once. Also the start-up up to the first frames.
+#include <benchmark/benchmark.h>
+
+#include "../tests/editor/heavy_mission.h"
+#include "devices/keyboard.h"
+#include "devices/mouse.h"
+#include "devices/platform.h"
+#include "devices/platform_headless.h"
+#include "editor/editor.h"
+#include "graphics/frame.h"
+#include "resources/archive.h"
+
+namespace {
+
+// The pointer rests over the crowded part of the map with no button down.
+ScriptStep restingPointer() { return stepAt(95, 60); }
+
+void startHeadless() {
+    headlessInstall();
+    setResourceFile(TEST_RES_PATH);
+    resetMission(mission);
+    installKeyboardHandler();
+    ScriptStep key = restingPointer();
+    key.keys = {keyPress(0x39, ' ')};
+    headlessScript({restingPointer(), key});
+    startEditor();
+    headlessClearFrames();
+}
+
+void BM_FloorClearAndCopy(benchmark::State& state) {
+    startHeadless();
+    for (auto _ : state) {
+        clearFrame(BackBuffer, 100);
+        flipFrame(BackBuffer);  // the headless present copies the frame
+        headlessClearFrames();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloorClearAndCopy);
+
+void BM_MainLoopPass(benchmark::State& state) {
+    startHeadless();
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    listSelection[ModeTargets] = 4;
+    currentMode = static_cast<int16_t>(state.range(0));
+    for (auto _ : state) {
+        headlessAppend(restingPointer());
+        mainLoopPass();
+        headlessClearFrames();
+        benchmark::ClobberMemory();
+    }
+    static const char* names[5] = {"terrain", "walls", "objects", "routes", "targets"};
+    state.SetLabel(names[state.range(0)]);
+}
+BENCHMARK(BM_MainLoopPass)->DenseRange(0, 4);
+
+// From the program's start to its first frame and the help picture's, with
+// every sprite and the font read from the archive.
+void BM_StartUpToFirstFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        startHeadless();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_StartUpToFirstFrames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
