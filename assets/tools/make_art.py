@@ -115,6 +115,7 @@ BASE = [
 ]
 
 TINT_COLOUR = (60, 4, 10)
+NEAR = 2
 
 
 def scaled(c):
@@ -178,11 +179,13 @@ def build_palette():
             current = fill_colours()
             t = tint_target(current[i], percent)
             sc = [scaled(c) for c in current]
+            # Close enough already: some other colour, nearer than this one,
+            # lies within NEAR scaled steps of the tinted colour.
             di = sum(abs(a - b) for a, b in zip(sc[i], t))
-            better = any(
-                sum(abs(a - b) for a, b in zip(sc[j], t)) < di
+            near = any(
+                sum(abs(a - b) for a, b in zip(sc[j], t)) <= min(NEAR, di - 1)
                 for j in range(256) if colours[j] is not None and j != i)
-            if better:
+            if near:
                 continue
             new = tuple(min(63, 3 * v + 1) for v in t)
             if scaled(new) == sc[i]:
@@ -190,6 +193,9 @@ def build_palette():
             index = free.pop(0)
             colours[index] = new
             queue.append(index)
+    global TINT_FILLED, SPARE
+    TINT_FILLED = sum(1 for c in colours if c is not None) - len(FIXED) - len(BASE)
+    SPARE = len(free)
     # Whatever is left over repeats the reds, harmlessly.
     k = 0
     while free:
@@ -595,7 +601,6 @@ def make_menu():
     # panel rim
     cv.hline(0, 319, 0, C["panel_lo"])
     cv.hline(0, 319, 1, C["panel_hi"])
-    cv.hline(0, 319, 29, C["panel_lo"])
     cv.vline(0, 1, 29, C["panel_hi"])
     cv.vline(319, 1, 29, C["panel_lo"])
     # name strip of the selected terrain, wall or object: text at (146, 171)
@@ -1077,10 +1082,10 @@ def t_street():
         b = max(k for k in range(6) if bounds[k] <= y)
         off = 0 if b % 2 == 0 else 2
         if y == bounds[b + 1] - 1 or (x + off) % 4 == 3:
-            return C["asph3"]
+            return C["asph2"]
         if y == bounds[b] and n[y][x] > 0.3:
-            return C["asph0"]
-        return C["asph1"] if n[y][x] > 0.35 else C["asph2"]
+            return C["conc3"]
+        return C["stone1"] if n[y][x] > 0.35 else C["asph0"]
     return tile_from(px)
 
 
@@ -1799,6 +1804,8 @@ def write_all():
     if to_reserved:
         raise SystemExit("colours tint into the reserved index: %s" % to_reserved)
     print("wrote %d pictures, font.png and col.gpl into %s" % (len(art), ASSETS))
+    print("palette: %d fixed, %d named, %d tinted versions, %d spare"
+          % (len(FIXED), len(BASE), TINT_FILLED, SPARE))
     print("tint tables: %d colours map to themselves at 12 %%, %d at 6 %%; "
           "%d of the %d colours the art uses are untinted by either: %s"
           % (len(self_a), len(self_b), len(bad), len(used), sorted(bad)))
