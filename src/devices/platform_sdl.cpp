@@ -286,10 +286,18 @@ void drawLastFrame() {
 }
 
 void sdlPresent(const uint8_t* frame) {
-    std::memcpy(lastFrame, frame, sizeof lastFrame);
-    haveFrame = true;
+    // An unchanged picture is not sent again: an idle editor then costs little
+    // more than composing its frame. The palette only changes at start-up.
+    static uint8_t lastDac[768];
+    const bool changed = !haveFrame || std::memcmp(lastFrame, frame, sizeof lastFrame) != 0 ||
+                         std::memcmp(lastDac, vgaDac, sizeof lastDac) != 0;
+    if (changed) {
+        std::memcpy(lastFrame, frame, sizeof lastFrame);
+        std::memcpy(lastDac, vgaDac, sizeof lastDac);
+        haveFrame = true;
+    }
     drainEvents();
-    drawLastFrame();
+    if (changed) drawLastFrame();
     // The loop never waits by design; pacing here keeps it from using a whole core.
     auto next = lastPresent + std::chrono::microseconds(1000000 / MaxFramesPerSecond);
     auto now = std::chrono::steady_clock::now();
