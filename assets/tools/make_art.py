@@ -633,11 +633,17 @@ def make_menu():
     well(cv, 157, 185 - oy, 173, 191 - oy)       # height readout
     draw_text(cv, 152, 186 - oy, "H", C["ink"])
     # row arrows x 177..185: up y 186..190, down y 191..197
-    arrow_button(cv, 177, 186 - oy, 185, 190 - oy, "up")
-    arrow_button(cv, 177, 191 - oy, 185, 197 - oy, "down")
+    cv.bevel(177, 186 - oy, 185, 197 - oy, C["btn"], C["btn_hi"], C["btn_lo"])
+    cv.hline(178, 184, 191 - oy, C["btn_lo"])
+    for k in range(4):
+        cv.hline(181 - k, 181 + k, 187 + k - oy, C["arrow"])
+        cv.hline(181 - k, 181 + k, 195 - k - oy, C["arrow"])
     # column arrows y 183..191: left x 190..194, right x 195..200
-    arrow_button(cv, 190, 183 - oy, 194, 191 - oy, "left")
-    arrow_button(cv, 195, 183 - oy, 200, 191 - oy, "right")
+    cv.bevel(190, 183 - oy, 200, 191 - oy, C["btn"], C["btn_hi"], C["btn_lo"])
+    cv.vline(195, 184 - oy, 190 - oy, C["btn_lo"])
+    for k in range(4):
+        cv.vline(191 + k, 187 - k - oy, 187 + k - oy, C["arrow"])
+        cv.vline(199 - k, 187 - k - oy, 187 + k - oy, C["arrow"])
     # dialog buttons
     button(cv, 206, 176 - oy, 242, 184 - oy, "SETTINGS")
     button(cv, 245, 176 - oy, 281, 184 - oy, "OPEN")
