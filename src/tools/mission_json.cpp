@@ -57,7 +57,7 @@ std::string describe(const json& v) {
     return text;
 }
 
-std::string index(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
+std::string indexed(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
 std::string member(const std::string& path, const char* key) { return path + "." + key; }
 
 struct Reader {
@@ -72,8 +72,9 @@ struct Reader {
             error(path, "must be a whole number, not " + describe(v));
             return false;
         }
+        // Non-negative numbers parse as unsigned, the others as signed.
         const bool tooLarge = v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(hi) : v.get<int64_t>() > hi;
-        const bool tooSmall = !v.is_number_unsigned() && v.get<int64_t>() < lo;
+        const bool tooSmall = v.is_number_unsigned() ? lo > 0 && v.get<uint64_t>() < uint64_t(lo) : v.get<int64_t>() < lo;
         if (tooLarge || tooSmall) {
             error(path, describe(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi) + " (" + why + ")");
             return false;
@@ -161,17 +162,17 @@ struct Reader {
         std::string firstPath;
         for (int r = 0; r < height; r++) {
             const json& row = rows[r];
-            const std::string rowPath = index(key, r);
+            const std::string rowPath = indexed(key, r);
             if (!row.is_array() || row.size() != size_t(width)) {
                 error(rowPath, "must be a list of " + std::to_string(width) + " values (the width)");
                 continue;
             }
             for (int c = 0; c < width; c++) {
                 long v;
-                if (!integer(row[c], index(rowPath, c), 0, 255, "one byte in the file", v)) continue;
+                if (!integer(row[c], indexed(rowPath, c), 0, 255, "one byte in the file", v)) continue;
                 plane[r * width + c] = uint8_t(v);
                 if (v > lastKind && beyond++ == 0) {
-                    firstPath = index(rowPath, c);
+                    firstPath = indexed(rowPath, c);
                     firstValue = v;
                 }
             }
@@ -195,7 +196,7 @@ void readObjects(Reader& in, const json& doc, Mission& m) {
         in.warn("objects", std::to_string(objects.size()) + " objects; the editor places at most 199");
     for (size_t i = 0; i < objects.size(); i++) {
         const json& o = objects[i];
-        const std::string path = index("objects", i);
+        const std::string path = indexed("objects", i);
         if (!o.is_object()) {
             in.error(path, "must be an object {\"x\", \"y\", \"type\", \"route\"}, not " + describe(o));
             continue;
@@ -226,7 +227,7 @@ void readObjects(Reader& in, const json& doc, Mission& m) {
     for (int i = 0; i < m.objectCount; i++) {
         const ObjectEntry& o = m.objects[i];
         if (++perCell[o.y * 256 + o.x] == MaxObjectsPerCell + 1)
-            in.warn(index("objects", i), "cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
+            in.warn(indexed("objects", i), "cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
                                              ") holds more than 7 objects; the editor places at most 7 in a cell");
     }
 }
@@ -236,7 +237,7 @@ void readRoutes(Reader& in, const json& doc, Mission& m) {
     const json& routes = doc["routes"];
     if (routes.size() > MaxRoutes) in.warn("routes", std::to_string(routes.size()) + " routes; the editor makes at most 49");
     for (size_t r = 0; r < routes.size(); r++) {
-        const std::string path = index("routes", r);
+        const std::string path = indexed("routes", r);
         const json& points = routes[r];
         Route& route = m.routes[r];
         route.pointCount = 0;
@@ -252,14 +253,14 @@ void readRoutes(Reader& in, const json& doc, Mission& m) {
             in.warn(path, std::to_string(points.size()) + " points; the editor keeps at most 98");
         for (size_t p = 0; p < points.size(); p++) {
             const json& point = points[p];
-            const std::string pointPath = index(path, p);
+            const std::string pointPath = indexed(path, p);
             if (!point.is_array() || point.size() != 2) {
                 in.error(pointPath, "must be a point [x, y], not " + describe(point));
                 continue;
             }
             long x = 0, y = 0;
-            in.integer(point[0], index(pointPath, 0), 0, 255, "one byte in the file", x);
-            in.integer(point[1], index(pointPath, 1), 0, 255, "one byte in the file", y);
+            in.integer(point[0], indexed(pointPath, 0), 0, 255, "one byte in the file", x);
+            in.integer(point[1], indexed(pointPath, 1), 0, 255, "one byte in the file", y);
             route.x[p] = int16_t(x);
             route.y[p] = int16_t(y);
         }
@@ -276,7 +277,7 @@ void readTargets(Reader& in, const json& doc, Mission& m) {
     bool anyObjectTarget = false;
     for (size_t t = 0; t < targets.size(); t++) {
         const json& target = targets[t];
-        const std::string path = index("targets", t);
+        const std::string path = indexed("targets", t);
         Target& out = m.targets[t];
         out = Target{TargetGo, 0, 0};
         if (!target.is_object()) {
@@ -326,7 +327,7 @@ void readTargets(Reader& in, const json& doc, Mission& m) {
     const uint8_t goFlag = anyObjectTarget ? 1 : 0;
     for (int t = 0; t < m.targetCount; t++)
         if (m.targets[t].kind == TargetGo && m.targets[t].flag != goFlag)
-            in.warn(member(index("targets", t), "flag"), std::to_string(m.targets[t].flag) + " becomes " +
+            in.warn(member(indexed("targets", t), "flag"), std::to_string(m.targets[t].flag) + " becomes " +
                                                              std::to_string(goFlag) +
                                                              ": saving sets every GO flag anew");
 }
@@ -403,7 +404,7 @@ bool missionFromJson(const std::string& text, Mission& m, JsonReport& report) {
     readTargets(in, doc, m);
     for (int i = 0; i < m.objectCount; i++)
         if (isUnit(m.objects[i].type) && m.routeNumbers[i] > m.routeCount)
-            in.warn(member(index("objects", i), "route"),
+            in.warn(member(indexed("objects", i), "route"),
                     std::to_string(m.routeNumbers[i]) + " names no route (there are " +
                         std::to_string(m.routeCount) + ")");
 
