@@ -329,3 +329,16 @@ TEST_F(Pack, UnpackRefusesDamagedArchivesAndNamesThatLeaveTheFolder) {
     std::string error;
     EXPECT_NE(unpackArchive(writeBytes((root / "cut.res").string(), bytes), (root / "o").string(), error), 0);
 }
+
+TEST_F(Pack, TheRealArchiveUnpacksAndPacksBackByteForByte) {
+    const std::vector<uint8_t> archive = readBytes(TEST_RES_PATH);
+    ASSERT_GE(archive.size(), 2u);
+    if ((archive[0] | (archive[1] << 8)) < 114) GTEST_SKIP() << "the art in assets/ is not complete yet";
+    std::string error;
+    const fs::path unpacked = root / "unpacked";
+    ASSERT_EQ(unpackArchive(TEST_RES_PATH, unpacked.string(), error), 0) << error;
+    EXPECT_EQ(filesIn(unpacked).size(), 114u);
+    const std::string again = (root / "again.res").string();
+    ASSERT_EQ(packAssets(unpacked.string(), again, error), 0) << error;
+    EXPECT_EQ(readBytes(again), archive);
+}
