@@ -79,8 +79,18 @@ protected:
     std::vector<uint8_t> cursor = makeCursor();
     std::filesystem::path oldDir;
     std::filesystem::path dir;
+    // The globals this fixture points at its own buffers, given back after
+    // the test so that other suites never see (or free) them.
+    uint8_t *savedBackBuffer = nullptr, *savedPointerSave = nullptr, *savedFont = nullptr, *savedCursor = nullptr,
+            *savedSetmenu = nullptr, *savedUusimenu = nullptr;
 
     void SetUp() override {
+        savedBackBuffer = BackBuffer;
+        savedPointerSave = PointerSave;
+        savedFont = editorFont;
+        savedCursor = cursorSprite;
+        savedSetmenu = setmenuSprite;
+        savedUusimenu = uusimenuSprite;
         headlessInstall();
         BackBuffer = frame.data();
         PointerSave = save.data();
@@ -104,6 +114,12 @@ protected:
 
     void TearDown() override {
         setTimerRate(0);
+        BackBuffer = savedBackBuffer;
+        PointerSave = savedPointerSave;
+        editorFont = savedFont;
+        cursorSprite = savedCursor;
+        setmenuSprite = savedSetmenu;
+        uusimenuSprite = savedUusimenu;
         std::filesystem::current_path(oldDir);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
