@@ -92,7 +92,8 @@ void drawObjects(Canvas& c, const RenderOptions& options) {
         const int s = std::max(0, std::min(total[cell], SlotCount) - 1 - taken[cell]++);
         const int x = CellWidth * objectColumn(o) + slotOffsetX[s];
         const int y = CellHeight * objectRow(o) + slotOffsetY[s];
-        if (options.routes && isUnit(o.type) && mission.routeNumbers[n] == options.selectedRoute + 1)
+        if (options.routes && options.selectedRoute >= 0 && isUnit(o.type) &&
+            mission.routeNumbers[n] == options.selectedRoute + 1)
             canvasTint(c, x + 3, y + 2, 6, 6, tintTableA);
         canvasDrawSprite(c, objectSpriteOf(o.type), x, y);
     }

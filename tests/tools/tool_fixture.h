@@ -6,6 +6,7 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,32 +50,37 @@ inline bool decodePng(const std::string& path, RgbImage& image) {
     return ok;
 }
 
+// Runs the built tool with the arguments (already quoted where needed); its
+// output passes through files in dir.
+inline ToolRun runTool(const std::string& dir, const std::string& args) {
+    ToolRun run;
+    const std::string out = dir + "/.stdout", err = dir + "/.stderr";
+    const std::string command = std::string(BUILD_DIR) + "/mission-tool " + args + " >" + out + " 2>" + err;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = readText(out);
+    run.err = readText(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return run;
+}
+
+inline std::string makeScratchDir() {
+    char pattern[] = "/tmp/mission-tool-test-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    return pattern;
+}
+
 class ToolTest : public ::testing::Test {
 protected:
     std::string dir;
 
-    void SetUp() override {
-        char pattern[] = "/tmp/mission-tool-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
+    void SetUp() override { dir = makeScratchDir(); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
-    // Runs the tool with the arguments (already quoted where needed).
-    ToolRun tool(const std::string& args) const {
-        ToolRun run;
-        const std::string out = path(".stdout"), err = path(".stderr");
-        const std::string command = std::string(BUILD_DIR) + "/mission-tool " + args + " >" + out + " 2>" + err;
-        const int raw = std::system(command.c_str());
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = readText(out);
-        run.err = readText(err);
-        std::filesystem::remove(out);
-        std::filesystem::remove(err);
-        return run;
-    }
+    ToolRun tool(const std::string& args) const { return runTool(dir, args); }
 
     // Every file of the scratch directory, to see that nothing half-written stays.
     std::vector<std::string> files() const {
