@@ -69,10 +69,9 @@ static void checkResourceFile() {
 void startEditor() {
     installExitHooks();
     platformInstallSignalHandlers();
-    // Is there a display at all? Asked before anything else, so that a run
-    // without one ends with one clear line instead of failing somewhere later.
-    if (!platform->videoOpen()) fatalError("ERROR: No display available");
-    platform->videoClose();
+    // The platform has already made sure a display exists (before anything
+    // else, without showing a window); the archive is checked before the
+    // window opens.
     checkResourceFile();
 
     resetEditorState();
@@ -99,7 +98,7 @@ void startEditor() {
     if (!BackBuffer) fatalError("ERROR: Not enough conventional memory");
 
     PointerSave[0] = 0;
-    if (!platform->videoOpen()) fatalError("ERROR: No display available");
+    if (!platform->videoOpen()) fatalError("ERROR: No display available");  // no window could be opened
     if (!initMouse(320, 200)) fatalError("ERROR: Mouse driver not found");
     setTimerRate(200);
     loadPalette("col");
