@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <thread>
 
@@ -211,9 +212,44 @@ void handleEvent(const SDL_Event& e) {
     }
 }
 
+// The program looks at keys and buttons once per frame. A tap whose press and
+// release both arrive before it looks would go unseen, so a release is held
+// back until the program has passed a frame (or a key wait) since the press.
+std::deque<SDL_Event> heldBack;
+uint64_t lookCount = 0;                       // frames presented and key waits so far
+uint64_t keyDownAt[SDL_NUM_SCANCODES];        // lookCount when each key last went down
+uint64_t buttonDownAt[8];
+
+bool isRelease(const SDL_Event& e) { return e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP; }
+bool isPressOrRelease(const SDL_Event& e) {
+    return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
+           e.type == SDL_MOUSEBUTTONUP;
+}
+bool seenSincePress(const SDL_Event& e) {
+    if (e.type == SDL_KEYUP) return keyDownAt[e.key.keysym.scancode] < lookCount;
+    if (e.type == SDL_MOUSEBUTTONUP) return buttonDownAt[e.button.button & 7] < lookCount;
+    return true;
+}
+
+void deliver(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN) keyDownAt[e.key.keysym.scancode] = lookCount;
+    if (e.type == SDL_MOUSEBUTTONDOWN) buttonDownAt[e.button.button & 7] = lookCount;
+    handleEvent(e);
+}
+
 void drainEvents() {
+    while (!heldBack.empty() && (!isRelease(heldBack.front()) || seenSincePress(heldBack.front()))) {
+        deliver(heldBack.front());
+        heldBack.pop_front();
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(e);
+    while (SDL_PollEvent(&e)) {
+        // Once something is held back, later presses and releases queue behind it.
+        if (isPressOrRelease(e) && (!heldBack.empty() || !seenSincePress(e)))
+            heldBack.push_back(e);
+        else
+            deliver(e);
+    }
 }
 
 // ---- Video ----
@@ -307,6 +343,7 @@ void sdlPresent(const uint8_t* frame) {
     } else {
         lastPresent = now;
     }
+    lookCount++;
 }
 
 // ---- Mouse ----
@@ -336,9 +373,9 @@ void sdlMouseSetPosition(int x, int y) {
 }
 
 void sdlPump() {
-    SDL_Event e;
     // Waiting for a key: block briefly instead of spinning.
-    if (SDL_WaitEventTimeout(&e, 10)) handleEvent(e);
+    lookCount++;
+    SDL_WaitEventTimeout(nullptr, 10);
     drainEvents();
 }
 

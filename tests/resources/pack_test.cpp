@@ -1,7 +1,7 @@
 #include "tools/pack.h"
 
 // The packer is built into the command-line tool only; the tests take its source.
-#include "tools/pack.cpp"
+#include "tools/pack.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
