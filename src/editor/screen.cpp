@@ -68,16 +68,7 @@ void drawTargets(int originColumn, int originRow) {
     for (int t = 0; t < count; t++) {
         const Target& target = mission.targets[t];
         int column, row;
-        if (target.kind == TargetGo) {
-            const uint16_t reference = static_cast<uint16_t>(target.reference);
-            column = reference >> 8;
-            row = reference & 0xFF;
-        } else if (const ObjectEntry* o = targetObject(target)) {
-            column = static_cast<int8_t>(o->x);  // as signed as the object's own view test
-            row = static_cast<int8_t>(o->y);
-        } else {
-            continue;  // a reference to no object, or no kind: nothing to mark
-        }
+        if (!targetCell(target, column, row)) continue;  // names no object, or no kind
         const int i = column - originColumn, j = row - originRow;
         if (i < 0 || i >= ViewColumns || j < 0 || j >= ViewRows) continue;
         drawSprite(targetMarkerOf(target.kind), BackBuffer, static_cast<int16_t>(CellWidth * i + 2),
