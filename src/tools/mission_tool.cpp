@@ -199,9 +199,9 @@ int runImport(const std::string& jsonFile, const std::string& file) {
     return ExitOk;
 }
 
-int runPack(const std::string& assets, const std::string& out) {
+int runPack(const std::string& assets, const std::string& out, bool partial) {
     std::string error;
-    if (packAssets(assets, out, error) != 0) {
+    if (packAssets(assets, out, error, !partial) != 0) {
         reportError(assets, error);
         return ExitInvalid;
     }
@@ -266,6 +266,8 @@ int main(int argc, char** argv) {
     auto* pack = app.add_subcommand("pack", "Packs the source art of a directory into a resource archive");
     pack->add_option("ASSETS_DIR", packDir, "directory of the source art")->required();
     pack->add_option("OUT", packOut, "archive to write (.res)")->required();
+    bool packPartial = false;
+    pack->add_flag("--partial", packPartial, "pack whatever art is there, not only the editor's complete set");
 
     std::string unpackRes, unpackDir;
     auto* unpack = app.add_subcommand("unpack", "Writes every resource of an archive back out as source art");
@@ -284,7 +286,7 @@ int main(int argc, char** argv) {
     if (render->parsed()) return runRender(renderArgs);
     if (exportCommand->parsed()) return runExport(exportMap, exportJson);
     if (importCommand->parsed()) return runImport(importJson, importMap);
-    if (pack->parsed()) return runPack(packDir, packOut);
+    if (pack->parsed()) return runPack(packDir, packOut, packPartial);
     if (unpack->parsed()) return runUnpack(unpackRes, unpackDir);
     return ExitUsage;
 }

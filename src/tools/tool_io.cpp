@@ -12,7 +12,11 @@
 #include "mission/missionfile.h"
 
 void reportError(const std::string& where, const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", where.c_str(), what.c_str());
+    // Some messages (the packer's) name their file already.
+    if (what.compare(0, where.size() + 1, where + ":") == 0)
+        std::fprintf(stderr, "%s\n", what.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", where.c_str(), what.c_str());
 }
 
 void reportWarning(const std::string& where, const std::string& what) {

@@ -177,6 +177,21 @@ TEST_F(ToolTest, ExportThenImportGivesBackEveryFileTheEditorWrites) {
     EXPECT_EQ(rich["targets"][1], json::parse(R"({"kind": "ELIMINATE", "object": 2, "flag": 0})"));
 }
 
+TEST_F(ToolTest, SampleMissionsComeBackByteForByte) {
+    int samples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(SOURCE_DIR) + "/missions")) {
+        if (entry.path().extension() != ".MAP") continue;
+        const std::string name = entry.path().filename();
+        samples++;
+        ASSERT_EQ(tool("check " + entry.path().string()).status, 0) << name;
+        ASSERT_EQ(tool("export " + entry.path().string() + " " + path(name + ".json")).status, 0) << name;
+        const ToolRun in = tool("import " + path(name + ".json") + " " + path(name));
+        ASSERT_EQ(in.status, 0) << name << ": " << in.err;
+        EXPECT_EQ(readFileBytes(path(name)), readFileBytes(entry.path())) << name;
+    }
+    EXPECT_GT(samples, 0);
+}
+
 TEST_F(ToolTest, ImportSavesAsTheEditorSaves) {
     // The same mission in memory order, saved by the editor and imported from JSON.
     makeRichMission();
@@ -429,4 +444,25 @@ TEST_F(ToolTest, ExportRefusesAnUnsoundFileAndWritesNothing) {
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_NE(nowhere.err.find(path("no/such/dir/out.json") + ": cannot create"), std::string::npos) << nowhere.err;
     EXPECT_EQ(files(), (std::vector<std::string>{"BAD.MAP", "GOOD.MAP"}));
+}
+
+TEST_F(ToolTest, PackAndUnpackThroughTheCommandLine) {
+    const std::string assets = path("art");
+    std::filesystem::create_directory(assets);
+    for (const char* name : {"col.gpl", "e0.png", "l3.png"})
+        std::filesystem::copy_file(std::string(SOURCE_DIR) + "/assets/" + name, assets + "/" + name);
+
+    const ToolRun whole = tool("pack " + assets + " " + path("art.res"));
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_NE(whole.err.find(assets + ": "), std::string::npos) << whole.err;
+    EXPECT_FALSE(std::filesystem::exists(path("art.res")));
+
+    ASSERT_EQ(tool("pack --partial " + assets + " " + path("art.res")).status, 0);
+    ASSERT_EQ(tool("unpack " + path("art.res") + " " + path("back")).status, 0);
+    ASSERT_EQ(tool("pack --partial " + path("back") + " " + path("again.res")).status, 0);
+    EXPECT_EQ(readFileBytes(path("again.res")), readFileBytes(path("art.res")));
+
+    const ToolRun missing = tool("unpack " + path("none.res") + " " + path("out"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find(path("none.res") + ": "), std::string::npos) << missing.err;
 }
