@@ -104,16 +104,7 @@ void drawTargets(Canvas& c) {
     for (int t = 0; t < count; t++) {
         const Target& target = mission.targets[t];
         int column, row;
-        if (target.kind == TargetGo) {
-            const uint16_t cell = static_cast<uint16_t>(target.reference);
-            column = cell >> 8;
-            row = cell & 0xFF;
-        } else if (const ObjectEntry* o = targetObject(target)) {
-            column = objectColumn(*o);
-            row = objectRow(*o);
-        } else {
-            continue;  // names no object: nothing to mark
-        }
+        if (!targetCell(target, column, row)) continue;  // names no object: nothing to mark
         if (column < 0 || column >= mission.width || row < 0 || row >= mission.height) continue;
         canvasDrawSprite(c, targetMarkerOf(target.kind), CellWidth * column + 2, CellHeight * row + 2);
         canvasNumber(c, CellWidth * column, CellHeight * row, t + 1);
