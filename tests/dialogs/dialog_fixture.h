@@ -131,10 +131,14 @@ inline void click(std::vector<ScriptStep>& s, int16_t x, int16_t y) {
     s.push_back(stepAt(x, y, MouseLeft));
     s.push_back(stepAt(x, y, 0));
 }
-inline void keys(std::vector<ScriptStep>& s, const std::string& text) {
-    ScriptStep step = stepAt(0, 0, 0);
-    step.keys = typeText(text);
-    s.push_back(step);
+// A click that opens a text field: the keys arrive while the button is down,
+// so the field (which reads the console) takes them before the release.
+inline void clickAndType(std::vector<ScriptStep>& s, int16_t x, int16_t y, const std::string& text) {
+    s.push_back(stepAt(x, y, MouseLeft));
+    ScriptStep typing = stepAt(x, y, 0);
+    typing.keys = typeText(text);
+    s.push_back(typing);
+    s.push_back(stepAt(x, y, 0));
 }
 inline ScriptStep escapeStep() {
     ScriptStep step = stepAt(0, 0, 0);

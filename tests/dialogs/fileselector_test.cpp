@@ -183,12 +183,7 @@ TEST_F(DialogTest, NameBoxTypesOnlyWhenTypingIsAllowed) {
     };
     for (const auto& c : cases) {
         std::vector<ScriptStep> s;
-        click(s, NameBoxX, NameBoxY);
-        s.insert(s.end() - 1, [&] {
-            ScriptStep k = stepAt(0, 0, 0);
-            k.keys = typeText(c.typed);
-            return k;
-        }());
+        clickAndType(s, NameBoxX, NameBoxY, c.typed);
         click(s, OkX, OkY);
         EXPECT_EQ(runSelector(s, c.typing), c.result) << c.typed;
         if (c.typing) {
@@ -211,12 +206,7 @@ TEST_F(DialogTest, NamesAreShownInCapitalsAndHandedBackAsTheyAre) {
 
     // Typing the name that the list shows stands for that file.
     s.clear();
-    click(s, NameBoxX, NameBoxY);
-    s.insert(s.end() - 1, [] {
-        ScriptStep k = stepAt(0, 0, 0);
-        k.keys = typeText("mixed.map\r");
-        return k;
-    }());
+    clickAndType(s, NameBoxX, NameBoxY, "mixed.map\r");
     click(s, OkX, OkY);
     EXPECT_EQ(runSelector(s, 1), "Mixed.Map");
 
@@ -225,12 +215,7 @@ TEST_F(DialogTest, NamesAreShownInCapitalsAndHandedBackAsTheyAre) {
     for (const auto& [typed, result] : {std::pair<std::string, std::string>{"x\x1b", "abc.map"}, {"x\r", "ABC.MAPX"}}) {
         s.clear();
         click(s, ListX, rowY(0));
-        click(s, NameBoxX, NameBoxY);
-        s.insert(s.end() - 1, [&] {
-            ScriptStep k = stepAt(0, 0, 0);
-            k.keys = typeText(typed);
-            return k;
-        }());
+        clickAndType(s, NameBoxX, NameBoxY, typed);
         click(s, OkX, OkY);
         EXPECT_EQ(runSelector(s, 1), result) << typed;
     }

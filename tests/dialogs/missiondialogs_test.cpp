@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "../mission/mission_fixture.h"
 #include "dialog_fixture.h"
 #include "dialogs/dialogs.h"
 #include "mission/missionfile.h"
@@ -11,50 +12,18 @@ using namespace dialogtest;
 
 namespace {
 
-// Two columns, two rows, one route of one point, a commando on it, one GO
-// target; the file the writer makes of it, byte for byte.
+// The worked example of the mission tests: a 2 x 2 map, one route, one
+// commando, one GO target, and the 45 bytes the writer makes of it.
 void smallMission() {
     resetMission(mission);
-    mission.width = 2;
-    mission.height = 2;
-    mission.routeCount = 1;
-    mission.routes[0].pointCount = 1;
-    mission.routes[0].x[0] = 0;
-    mission.routes[0].y[0] = 1;
-    mission.objects[0] = {1, 1, 0};
-    mission.objectCount = 1;
-    mission.routeNumbers[0] = 1;
-    mission.targetCount = 1;
-    mission.targets[0] = {TargetGo, 1 * 256 + 0, 0};
-    std::strcpy(mission.briefingLine1, "A");
+    makeSmallExample();
 }
-const std::string smallMissionBytes = std::string(
-    "\x00\x02\x02\x01\x01"
-    "\x01\x00\x01"
-    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-    "MAP\x00\x00\x00\x00\x00"
-    "\x01\x00"
-    "\x01\x01\x00"
-    "\x01"
-    "\x01"
-    "\x02\x00\x01\x00"
-    "\x00\x00"
-    "A\x00"
-    "\x00"
-    "\x12",
-    45);
-
-ScriptStep typing(const std::string& text) {
-    ScriptStep k = stepAt(0, 0, 0);
-    k.keys = typeText(text);
-    return k;
-}
+const std::string smallMissionBytes(smallExampleBytes.begin(), smallExampleBytes.end());
 
 // Saving: click the name box, type, press OK; then a key for a message box.
 std::vector<ScriptStep> saveAs(const std::string& typed) {
     std::vector<ScriptStep> s;
-    click(s, NameBoxX, NameBoxY);
-    s.insert(s.end() - 1, typing(typed + "\r"));
+    clickAndType(s, NameBoxX, NameBoxY, typed + "\r");
     click(s, OkX, OkY);
     s.push_back(escapeStep());
     return s;

@@ -94,18 +94,8 @@ TEST_F(DialogTest, SettingsBringALoadedLimitBackTo99) {
 TEST_F(DialogTest, BriefingLinesAreEditedThroughTheTextField) {
     std::strcpy(mission.briefingLine2, "KEEP ME");
     std::vector<ScriptStep> s;
-    click(s, 100, 83);
-    s.insert(s.end() - 1, [] {
-        ScriptStep k = stepAt(0, 0, 0);
-        k.keys = typeText("take the radio\r");
-        return k;
-    }());
-    click(s, 100, 93);
-    s.insert(s.end() - 1, [] {
-        ScriptStep k = stepAt(0, 0, 0);
-        k.keys = typeText("xyz\x1b");
-        return k;
-    }());
+    clickAndType(s, 100, 83, "take the radio\r");
+    clickAndType(s, 100, 93, "xyz\x1b");
     click(s, SettingsOkX, SettingsOkY);
     runSettings(s);
     EXPECT_STREQ(mission.briefingLine1, "TAKE THE RADIO");
@@ -113,12 +103,7 @@ TEST_F(DialogTest, BriefingLinesAreEditedThroughTheTextField) {
 
     // At most 45 characters go into a line.
     s.clear();
-    click(s, 100, 93);
-    s.insert(s.end() - 1, [] {
-        ScriptStep k = stepAt(0, 0, 0);
-        k.keys = typeText(std::string(60, 'i') + "\r");
-        return k;
-    }());
+    clickAndType(s, 100, 93, std::string(60, 'i') + "\r");
     click(s, SettingsOkX, SettingsOkY);
     mission.briefingLine2[0] = 0;
     runSettings(s);
