@@ -1,6 +1,6 @@
 #include "tools/tool_io.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,32 +48,23 @@ bool readWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& 
 }
 
 bool makeTempBeside(const std::string& path, std::string& tempPath, std::string& error) {
-    std::vector<char> name(path.begin(), path.end());
-    const char suffix[] = ".partXXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);  // with the terminator
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = std::string("cannot create: ") + std::strerror(errno);
-        return false;
+    // Created as any new file is, so that the output gets the usual permissions.
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        const std::string name = path + ".part" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            close(fd);
+            tempPath = name;
+            return true;
+        }
+        if (errno != EEXIST) break;
     }
-    close(fd);
-    tempPath = name.data();
-    return true;
+    error = std::string("cannot create: ") + std::strerror(errno);
+    return false;
 }
 
 bool commitTemp(const std::string& tempPath, const std::string& path, std::string& error) {
-    // mkstemp makes the file private: a new output gets the usual permissions,
-    // a replaced one keeps its own.
-    struct stat existing;
-    mode_t mode;
-    if (stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    chmod(tempPath.c_str(), mode);
     if (std::rename(tempPath.c_str(), path.c_str()) == 0) return true;
     error = std::string("cannot write: ") + std::strerror(errno);
     discardTemp(tempPath);
