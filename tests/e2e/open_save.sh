@@ -124,6 +124,18 @@ key() {
     sleep "$PAUSE"
 }
 
+# A key pressed for a moment, long enough for the loop to see it held.
+tap() {
+    xdotool keydown "$1"
+    sleep 0.2
+    xdotool keyup "$1"
+    sleep "$PAUSE"
+}
+
+still_running() {
+    kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended after $1"
+}
+
 typed() {
     xdotool type --delay 80 "$1"
     sleep "$PAUSE"
@@ -165,6 +177,12 @@ mkdir -p "$WORK/missions"
 # ---- First run: edit and save ----
 start_editor "$WORK/editor1.log"
 key space                               # the help picture
+tap F1                                  # the help again
+tap Escape                              # closes it and must not end the editor
+still_running "Escape closed the help"
+click $SAVE_BUTTON                      # no target yet: a message box, no selector
+tap Escape
+still_running "Escape closed a message box"
 click $TERRAIN_MODE
 click $PANEL_ROW_2                      # terrain kind 2
 click $(cell 1 1)                       # painted
