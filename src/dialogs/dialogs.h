@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// The modal file selector. nameArea holds capacity entries (at least one): the
+// names found, and in entry 0 the result, "" for Cancel. Names are shown in
+// capitals; a picked name is handed back as the file is really called.
 char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* frame, const uint8_t* pointerSprite,
                    uint8_t* pointerSave, char (*nameArea)[13], int16_t capacity, const uint8_t* font,
                    uint8_t typingAllowed);
