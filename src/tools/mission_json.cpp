@@ -51,7 +51,11 @@ int alphabetByte(uint32_t cp) {
     return byte > 0 && glyphIndex(uint8_t(byte)) != 0 ? byte : -1;
 }
 
+// A value as an error message shows it; lists and objects are not written out,
+// since one nested deeply enough would take the whole stack.
 std::string describe(const json& v) {
+    if (v.is_array()) return "a list";
+    if (v.is_object()) return "an object";
     std::string text = v.dump();
     if (text.size() > 24) text = text.substr(0, 21) + "...";
     return text;
@@ -183,6 +187,25 @@ struct Reader {
     }
 };
 
+// One warning for a fault that may repeat many times: the first, and how many more.
+struct RepeatedWarning {
+    std::string path, what;
+    int more = 0;
+
+    void note(const std::string& where, const std::string& text) {
+        if (path.empty()) {
+            path = where;
+            what = text;
+        } else {
+            more++;
+        }
+    }
+    void report(Reader& in, const char* things) {
+        if (!path.empty())
+            in.warn(path, what + (more ? " (" + std::to_string(more) + " more " + things + " like it)" : ""));
+    }
+};
+
 bool knownTypeCode(long type) {
     for (uint8_t code : objectTypeCodes)
         if (code == type) return true;
@@ -192,6 +215,7 @@ bool knownTypeCode(long type) {
 void readObjects(Reader& in, const json& doc, Mission& m) {
     if (!doc.contains("objects") || !in.list(doc, "objects", "objects", ObjectCapacity, "objects")) return;
     const json& objects = doc["objects"];
+    RepeatedWarning unknownTypes;
     if (objects.size() > MaxObjects)
         in.warn("objects", std::to_string(objects.size()) + " objects; the editor places at most 199");
     for (size_t i = 0; i < objects.size(); i++) {
@@ -215,26 +239,31 @@ void readObjects(Reader& in, const json& doc, Mission& m) {
             in.error(member(path, "route"), std::to_string(route) +
                                                 ": the file keeps routes for units (type below 20) only; an item's "
                                                 "route must be 0");
-        if (!knownTypeCode(type)) in.warn(member(path, "type"), std::to_string(type) + " is no kind the editor places");
+        if (!knownTypeCode(type))
+            unknownTypes.note(member(path, "type"), std::to_string(type) + " is no kind the editor places");
     }
     m.objectCount = int16_t(objects.size());
+    unknownTypes.report(in, "objects");
     if (m.objectCount > 0 && m.objects[0].type != 0)
         in.warn("objects[0].type", "the editor makes its first object the COMMANDO (type 0)");
 
     // Cells are at most 256 x 256 here, so one count per possible cell.
     static uint16_t perCell[256 * 256];
     std::memset(perCell, 0, sizeof perCell);
+    RepeatedWarning fullCells;
     for (int i = 0; i < m.objectCount; i++) {
         const ObjectEntry& o = m.objects[i];
         if (++perCell[o.y * 256 + o.x] == MaxObjectsPerCell + 1)
-            in.warn(indexed("objects", i), "cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
-                                             ") holds more than 7 objects; the editor places at most 7 in a cell");
+            fullCells.note(indexed("objects", i), "cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
+                                                      ") holds more than 7 objects; the editor places at most 7 in a cell");
     }
+    fullCells.report(in, "cells");
 }
 
 void readRoutes(Reader& in, const json& doc, Mission& m) {
     if (!doc.contains("routes") || !in.list(doc, "routes", "routes", RouteCapacity, "routes")) return;
     const json& routes = doc["routes"];
+    RepeatedWarning longRoutes;
     if (routes.size() > MaxRoutes) in.warn("routes", std::to_string(routes.size()) + " routes; the editor makes at most 49");
     for (size_t r = 0; r < routes.size(); r++) {
         const std::string path = indexed("routes", r);
@@ -250,7 +279,7 @@ void readRoutes(Reader& in, const json& doc, Mission& m) {
             continue;
         }
         if (points.size() > MaxRoutePoints)
-            in.warn(path, std::to_string(points.size()) + " points; the editor keeps at most 98");
+            longRoutes.note(path, std::to_string(points.size()) + " points; the editor keeps at most 98");
         for (size_t p = 0; p < points.size(); p++) {
             const json& point = points[p];
             const std::string pointPath = indexed(path, p);
@@ -267,6 +296,7 @@ void readRoutes(Reader& in, const json& doc, Mission& m) {
         route.pointCount = int16_t(points.size());
     }
     m.routeCount = int16_t(routes.size());
+    longRoutes.report(in, "routes");
 }
 
 void readTargets(Reader& in, const json& doc, Mission& m) {
@@ -402,11 +432,13 @@ bool missionFromJson(const std::string& text, Mission& m, JsonReport& report) {
     readObjects(in, doc, m);
     readRoutes(in, doc, m);
     readTargets(in, doc, m);
+    RepeatedWarning noRoute;
     for (int i = 0; i < m.objectCount; i++)
         if (isUnit(m.objects[i].type) && m.routeNumbers[i] > m.routeCount)
-            in.warn(member(indexed("objects", i), "route"),
-                    std::to_string(m.routeNumbers[i]) + " names no route (there are " +
-                        std::to_string(m.routeCount) + ")");
+            noRoute.note(member(indexed("objects", i), "route"), std::to_string(m.routeNumbers[i]) +
+                                                                   " names no route (there are " +
+                                                                   std::to_string(m.routeCount) + ")");
+    noRoute.report(in, "objects");
 
     if (!report.errors.empty()) return false;
     if (const char* refusal = saveRefusal(m)) {

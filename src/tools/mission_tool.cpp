@@ -2,6 +2,7 @@
 // inspects, renders and converts mission files with the editor's own reader,
 // writer, sprites and palette, and packs the editor's art into its archive.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -170,7 +171,11 @@ int runImport(const std::string& jsonFile, const std::string& file) {
     const bool built = missionFromJson(std::string(bytes.begin(), bytes.end()), mission, report);
     for (const std::string& warning : report.warnings) reportWarning(jsonFile, warning);
     if (!built) {
-        for (const std::string& problem : report.errors) reportError(jsonFile, problem);
+        // A file wrong throughout would bury the first problems; these name the rest by count.
+        const size_t shown = std::min<size_t>(report.errors.size(), 20);
+        for (size_t i = 0; i < shown; i++) reportError(jsonFile, report.errors[i]);
+        if (report.errors.size() > shown)
+            reportError(jsonFile, "and " + std::to_string(report.errors.size() - shown) + " more problems");
         return ExitInvalid;
     }
 

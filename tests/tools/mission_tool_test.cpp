@@ -277,6 +277,8 @@ TEST_F(ToolTest, ImportRefusesWhatTheFileCannotHoldNamingThePath) {
         {R"({"width": 2, "height": )", "malformed JSON"},
         {"[1, 2]", "the top level must be an object"},
         {replaced(R"("width": 3,)", ""), "width: is missing"},
+        {replaced(R"("width": 3)", R"("width": )" + std::string(100000, '[') + std::string(100000, ']')),
+         "width: must be a whole number, not a list"},
         {replaced(R"("height": 2)", R"("height": 101)"), "height: 101 is outside 2..100"},
         {replaced(R"("height": 2)", R"("height": 1)"), "height: 1 is outside 2..100"},
         {replaced(R"("width": 3)", R"("width": "3")"), "width: must be a whole number"},
