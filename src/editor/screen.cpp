@@ -4,6 +4,7 @@
 // the tables, objects and route points off the map, targets naming objects
 // that do not exist, counts beyond the storage): such things draw nothing
 // rather than reading outside a table.
+#include <algorithm>
 #include <cstdint>
 
 #include "devices/mouse.h"
@@ -78,15 +79,18 @@ void drawTargets(int originColumn, int originRow) {
     }
 }
 
-// Route points lie anywhere a file put them; legs whose ends are far outside
-// the frame are left out, since none of their boxes could be drawn and the
-// leg arithmetic is only meant for points near the view.
-constexpr int FarAway = 8000;
-
+// Route points lie anywhere a file put them. A leg's boxes all have their
+// corners near the segment between its ends, and only corners inside
+// 1..299 x 1..169 are drawn, so a leg wholly beside the view is skipped
+// without walking it; that also keeps far-off points out of the leg's
+// 16-bit arithmetic.
 void routeLeg(int x0, int y0, int x1, int y1, const uint8_t* table) {
-    if (x0 < -FarAway || x0 > FarAway || y0 < -FarAway || y0 > FarAway || x1 < -FarAway || x1 > FarAway ||
-        y1 < -FarAway || y1 > FarAway)
+    constexpr int Margin = 8;
+    if (std::max(x0, x1) < -Margin || std::min(x0, x1) > 300 + Margin || std::max(y0, y1) < -Margin ||
+        std::min(y0, y1) > 170 + Margin)
         return;
+    constexpr int FarAway = 8000;
+    if (std::min({x0, x1, y0, y1}) < -FarAway || std::max({x0, x1, y0, y1}) > FarAway) return;
     drawRouteLeg(static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
                  static_cast<int16_t>(y1), BackBuffer, table);
 }

@@ -171,6 +171,15 @@ TEST_F(ScreenTest, RoutesAreClosedLoopsAndOnlyTheSelectedShowsOutsideRoutesMode)
     EXPECT_EQ(at(9 * 21 + 10, 8 * 17 + 8), ground);
     draw(0, 0, ModeWalls);
     EXPECT_EQ(at(endX, endY + 6), ground);
+    // A leg between two points off either side of the view still crosses it.
+    Route& across = mission.routes[3];
+    across.pointCount = 2;
+    across.x[0] = 0;
+    across.x[1] = 60;
+    across.y[0] = across.y[1] = 5;
+    mission.routeCount = 4;
+    draw(20, 0, ModeRoutes);
+    EXPECT_EQ(at(93, 5 * 17 + 8 - 1), tintTableB[ground]);
 }
 
 TEST_F(ScreenTest, ListHighlightOnlyWhileTheSelectedRowIsShown) {
