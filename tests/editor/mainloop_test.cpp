@@ -1,5 +1,6 @@
 // Whole passes of the main loop, driven through the scripted platform as a
 // user would drive them: press, hold, drag, release.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -368,6 +369,25 @@ TEST(EditorMainTest, QuitsWithStatusOneOnEscape) {
     headlessScript(s.steps);
     EXPECT_EQ(editorMain(0, nullptr), 1);
     EXPECT_EQ(headlessStepsLeft(), 0u);
+
+    // The first frame comes before the help picture, which is drawn over it:
+    // outside the picture's 260 x 148 area the two frames agree.
+    const auto& frames = headlessFrames();
+    ASSERT_GE(frames.size(), 2u);
+    const auto& first = frames[0].pixels;
+    const auto& help = frames[1].pixels;
+    int changedInside = 0, changedOutside = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            const bool inside = x >= 3 && x < 263 && y >= 30 && y < 178;
+            if (first[y * 320 + x] != help[y * 320 + x]) (inside ? changedInside : changedOutside)++;
+        }
+    EXPECT_GT(changedInside, 260 * 148 / 4);
+    EXPECT_EQ(changedOutside, 0);
+    const std::string dir = std::string(BUILD_DIR) + "/frames";
+    mkdir(dir.c_str(), 0755);
+    EXPECT_TRUE(writeFramePng((dir + "/first-frame.png").c_str(), first.data(), frames[0].palette.data(), 2));
+    EXPECT_TRUE(writeFramePng((dir + "/help.png").c_str(), help.data(), frames[1].palette.data(), 2));
 }
 
 // Start-up failures end the program through fatalError: one line on standard
