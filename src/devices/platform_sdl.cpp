@@ -22,7 +22,7 @@ namespace {
 constexpr int FrameW = 320;
 constexpr int FrameH = 200;
 constexpr int DefaultScale = 3;
-constexpr int MaxFramesPerSecond = 70;  // the refresh of the original video mode
+constexpr int MaxFramesPerSecond = 70;  // the refresh rate of a 320x200 VGA mode
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
