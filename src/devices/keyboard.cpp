@@ -79,15 +79,16 @@ int waitForKey(uint16_t timeOut) {
 // ---- Timer ----
 
 static int16_t installedRate = 0;
-static uint32_t divisorInForce = 65536;
-static uint32_t chainAccumulator = 0;
+// Shared with the timer thread, which runs the handler.
+static std::atomic<uint32_t> divisorInForce{65536};
+static std::atomic<uint32_t> chainAccumulator{0};
 
 void timerHandler() {
     TickCounter.fetch_add(1);
     // The previous handler would be called here every 65536 counts; this
     // platform keeps the BIOS clock itself, so the accumulator only keeps pace.
-    chainAccumulator += divisorInForce;
-    if (chainAccumulator >= 65536) chainAccumulator -= 65536;
+    uint32_t chained = chainAccumulator.load() + divisorInForce.load();
+    chainAccumulator = chained >= 65536 ? chained - 65536 : chained;
 }
 
 void setTimerRate(int16_t rate) {

@@ -79,10 +79,10 @@ int biosReadKey() {
     return (k.character << 8) | k.scan;
 }
 
-void (*platformTimerHandler)() = nullptr;
+std::atomic<TimerHandler> platformTimerHandler{nullptr};
 
 void platformTimerInterrupt() {
-    void (*handler)() = platformTimerHandler;
+    TimerHandler handler = platformTimerHandler.load();
     if (handler) handler();
 }
 

@@ -64,7 +64,8 @@ void consoleQueueClear();
 // ---- Timer ----
 // The program's timer interrupt handler; the platform's timer calls it through
 // platformTimerInterrupt(). Null when none is installed.
-extern void (*platformTimerHandler)();
+using TimerHandler = void (*)();
+extern std::atomic<TimerHandler> platformTimerHandler;  // set by the main thread, read by the timer's
 void platformTimerInterrupt();
 
 // ---- Ending the program from outside ----
