@@ -32,6 +32,14 @@ Mission scratch;
 
 int32_t boundedCount(int32_t count, int32_t capacity) { return std::clamp<int32_t>(count, 0, capacity); }
 
+int32_t countUnits() {
+    const int32_t objects = boundedCount(mission.objectCount, ObjectCapacity);
+    int32_t units = 0;
+    for (int32_t i = 0; i < objects; i++)
+        if (isUnit(mission.objects[i].type)) units++;
+    return units;
+}
+
 // ---- Writing ----
 
 struct ByteSink {
@@ -58,9 +66,7 @@ size_t serialiseMission(uint8_t* data, size_t capacity) {
     const int32_t routes = boundedCount(mission.routeCount, RouteCapacity);
     const int32_t targets = boundedCount(mission.targetCount, TargetCapacity);
 
-    int32_t units = 0;
-    for (int32_t i = 0; i < objects; i++)
-        if (isUnit(mission.objects[i].type)) units++;
+    const int32_t units = countUnits();
 
     put(out, mission.timeLimit);
     put(out, mission.width);
@@ -243,6 +249,13 @@ uint8_t saveMission(const char* fileName) {
     normaliseWalls();
     const int32_t targets = boundedCount(mission.targetCount, TargetCapacity);
     for (int32_t t = 0; t < targets; t++) savedReference[t] = mission.targets[t].reference;
+
+    // U is one byte in the file: a loaded mission can hold more units than
+    // that, and writing it would give a file that reads back as garbage.
+    if (countUnits() > 255) return MissionMalformed;
+    // Replacing the file by rename would pass over a file the user made
+    // read-only, which opening it for writing would have respected.
+    if (access(fileName, F_OK) == 0 && access(fileName, W_OK) != 0) return MissionNotFound;
 
     // The bytes go to a temporary file beside the target, which replaces the
     // old file only once it is complete on disk.

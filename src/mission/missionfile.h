@@ -11,10 +11,11 @@ enum : uint8_t {
     MissionOk = 0,
     MissionNotFound = 1,      // cannot be opened, read or written
     MissionOutOfMemory = 2,
-    MissionMalformed = 3,     // read, but not a sound mission file
+    MissionMalformed = 3,     // read, but not a sound mission file; or a mission no file can hold
 };
 
-// Writes the mission; the previous file stays intact unless every byte was written.
+// Writes the mission; the previous file stays intact unless every byte was
+// written. Refuses a read-only file and a mission of more than 255 units.
 uint8_t saveMission(const char* fileName);
 // Replaces the mission only when the whole file is sound; resets TickCounter.
 uint8_t loadMission(const char* fileName);

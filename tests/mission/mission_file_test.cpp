@@ -1,6 +1,7 @@
 // The .MAP writer and reader: byte positions, object order, target records,
 // round trips, refusal of bad files, and saves that cannot lose the old file.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -505,4 +506,54 @@ TEST_F(MissionFile, ASaveThatCannotCreateItsFileFailsAndChangesNoFile) {
     EXPECT_TRUE(std::filesystem::is_directory(path("DIR.MAP")));
     EXPECT_TRUE(std::filesystem::is_empty(path("DIR.MAP")));
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"DIR.MAP"});
+}
+
+TEST_F(MissionFile, AMissionWithMoreUnitsThanTheFileCanCountIsNotSaved) {
+    // A loaded file may hold up to 1000 objects behind a one-byte U, all of them units.
+    for (const int units : {255, 256, 1000}) {
+        FileParts parts;
+        parts.units = 0;
+        parts.routeNumbers = {};
+        parts.objects = repeated(size_t(units), {1, 1, 3});
+        ASSERT_EQ(loadBytes(parts.build()), MissionOk) << units;
+
+        const std::string target = path("KEEP.MAP");
+        const Bytes old = {7, 7, 7};
+        writeFileBytes(target, old);
+        const uint8_t result = saveMission(target.c_str());
+        if (units <= 255) {
+            ASSERT_EQ(result, MissionOk);
+            ASSERT_EQ(loadMission(target.c_str()), MissionOk);
+            EXPECT_EQ(mission.objectCount, units);
+            EXPECT_EQ(readFileBytes(target)[4], units);
+        } else {
+            EXPECT_EQ(result, MissionMalformed) << units;
+            EXPECT_EQ(readFileBytes(target), old) << units;
+            EXPECT_EQ(filesInDir().size(), 2u) << "no temporary file is left beside KEEP.MAP and LOADED.MAP";
+        }
+    }
+}
+
+TEST_F(MissionFile, AReadOnlyFileIsNotReplaced) {
+    const std::string target = path("LOCKED.MAP");
+    const Bytes old = {1, 2, 3};
+    writeFileBytes(target, old);
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    // Anyone may create files in the directory, so only the file's own protection stops the save.
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    makeSmallExample();
+
+    // Root may write any file, so the save runs as an ordinary user.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        _exit(saveMission(target.c_str()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), MissionNotFound);
+    EXPECT_EQ(readFileBytes(target), old);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"LOCKED.MAP"});
 }
