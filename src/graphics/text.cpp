@@ -72,7 +72,8 @@ void drawText(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, const c
         int16_t w = 0;
         uint8_t unused = 0;
         measureText(font, text, static_cast<int>(std::strlen(text)), spacing, w, unused);
-        pen = align == 1 ? x - w / 2 : x - w;
+        // Half the width rounded down, also for a negative width (negative spacing).
+        pen = align == 1 ? x - (w >> 1) : x - w;
     }
     for (const char* c = text; *c; c++) {
         const uint8_t* g = glyphOf(font, static_cast<uint8_t>(*c));

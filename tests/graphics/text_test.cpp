@@ -92,6 +92,12 @@ TEST_F(Text, AlignsByTheMeasuredWidth) {
         EXPECT_EQ(frame[50 * FrameWidth + start + 5], BColour);
         EXPECT_EQ(frame[50 * FrameWidth + start + 8], 0);
     }
+    // With a negative spacing the width is negative too and its half is still
+    // rounded down: "AB" at spacing -5 is -3 wide, so it starts at 160 + 2.
+    frame.assign(FrameSize, 0);
+    drawText(160, 50, frame.data(), font, "AB", 1, -5);
+    EXPECT_EQ(frame[50 * FrameWidth + 165], AColour);
+    EXPECT_EQ(firstInk(50), 161);  // B, one pixel left of A's start
     frame.assign(FrameSize, 0);
     drawText(10, 10, frame.data(), font, "lower case", 0, 1);
     drawText(10, 10, frame.data(), font, "@$", 1, 1);
@@ -156,6 +162,13 @@ TEST_F(Text, FieldEditsWithItsKeysAndKeepsItsLimits) {
         {"home delete", "ABC", {extendedKey(Home), extendedKey(Delete), Enter}, 12, 47, "BC"},
         {"backspace", "ABC", {Backspace, Backspace, Enter}, 12, 47, "A"},
         {"left inserts before", "AB", {extendedKey(Left), charKey('x'), Enter}, 12, 47, "AXB"},
+        {"left stops at start", "AB", {extendedKey(Home), extendedKey(Left), charKey('x'), Enter}, 12, 47, "XAB"},
+        // Right stops once the text before the cursor is 47 wide: after eight Ms (48).
+        {"right stops at width", "MMMMMMMMMA",
+         {extendedKey(Home), extendedKey(Right), extendedKey(Right), extendedKey(Right), extendedKey(Right),
+          extendedKey(Right), extendedKey(Right), extendedKey(Right), extendedKey(Right), extendedKey(Right),
+          extendedKey(Right), extendedKey(Delete), Enter},
+         12, 47, "MMMMMMMMA"},
         {"right stops at end", "AB",
          {extendedKey(Home), extendedKey(Right), extendedKey(Right), extendedKey(Right), charKey('x'), Enter}, 12, 47,
          "ABX"},
@@ -210,6 +223,15 @@ TEST_F(Text, FieldDrawsItsBoxAndACursorAsWideAsTheCharacterUnderIt) {
     for (int px = x; px < x + 5; px++) EXPECT_EQ(pixel(1, px, y + 1), 190) << px;
     EXPECT_EQ(pixel(1, x + 5, y + 1), 90);
     EXPECT_EQ(pixel(1, x, y), AColour);  // the text over the bar
+
+    // Escape gives the text back after the last redraw: the frame still shows the edit.
+    headlessInstall();
+    scriptKeys({charKey('b'), Escape});
+    char restored[16] = "A";
+    editTextField(x, y, 4, 7, frame.data(), font, restored, 12, 47, 90, 190, 1);
+    EXPECT_STREQ(restored, "A");
+    ASSERT_EQ(headlessFrames().size(), 3u);
+    EXPECT_EQ(headlessFrames()[2].pixels[y * FrameWidth + x + 5], BColour);
 }
 
 TEST_F(Text, PromptUsesTheEditorFontAndTheBackBuffer) {
