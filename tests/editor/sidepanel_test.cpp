@@ -17,6 +17,13 @@ constexpr uint8_t GlyphColour = 100;  // glyph k is colour 100 + k
 
 std::vector<uint8_t> dot(uint8_t colour) { return {1, 1, 0, colour}; }
 
+// A w x h sprite of one colour, to see which of two overlapping parts is drawn last.
+std::vector<uint8_t> block(int w, int h, int colour) {
+    std::vector<uint8_t> s = {static_cast<uint8_t>(h), static_cast<uint8_t>(w), 0};
+    s.resize(3 + w * h, static_cast<uint8_t>(colour));
+    return s;
+}
+
 class SidePanelTest : public EditingTest {
 protected:
     void SetUp() override {
@@ -80,13 +87,14 @@ protected:
         drawSidePanel(first, mode);
     }
 
-    std::vector<uint8_t> frame, font;
-
-private:
     uint8_t* own(std::vector<uint8_t> sprite) {
         sprites.push_back(std::move(sprite));
         return sprites.back().data();
     }
+
+    std::vector<uint8_t> frame, font;
+
+private:
     void saveTables() {
         std::copy(std::begin(terrainTiles), std::end(terrainTiles), savedTerrain);
         std::copy(&wallSprites[0][0], &wallSprites[0][0] + 2 * WallKinds, &savedWalls[0][0]);
@@ -162,6 +170,46 @@ TEST_F(SidePanelTest, TargetRowsShowTheirOwnKindReferenceAndFlag) {
     EXPECT_EQ(at(296, 42), 220 + TargetGo);
     // Rows 2..7: targets 5..10; the "NEW.." row is the ninth and not shown.
     for (int i = 2; i < 8; i++) EXPECT_EQ(textAt(294, 18 * i + 20), std::to_string(i + 3)) << "row " << i;
+}
+
+// Rows go bottom up, so a tall part of a row lies over the top of the row below;
+// within a row the parts go in their fixed order, the target marker last.
+TEST_F(SidePanelTest, RowsAreDrawnBottomUpAndTheirPartsInOrder) {
+    for (int n = 0; n < TerrainKinds; n++) terrainTiles[n] = own(block(4, 20, 10 + n));
+    draw(0, ModeTerrain);
+    for (int i = 1; i < 8; i++) EXPECT_EQ(at(293, 18 * i + 20), 10 + i - 1) << "top of row " << i;
+    EXPECT_EQ(at(293, 18 * 7 + 39), 10 + 7);
+
+    frame.assign(FrameSize, Background);
+    for (int n = 0; n < WallKinds; n++) {
+        wallSprites[n][0] = own(block(20, 2, 40 + n));
+        wallSprites[n][1] = own(block(2, 18, 70 + n));
+    }
+    draw(0, ModeWalls);
+    EXPECT_EQ(at(300, 32), 40);
+    EXPECT_EQ(at(308, 32), 70) << "the vertical piece goes over the horizontal one";
+
+    frame.assign(FrameSize, Background);
+    pntsSprite = own(block(24, 8, 230));
+    mission.routeCount = 1;
+    mission.routes[0].pointCount = 7;
+    draw(0, ModeRoutes);
+    EXPECT_EQ(at(300, 30), 230);
+    EXPECT_EQ(textAt(308, 26), "7") << "the point count goes over the route icon";
+
+    frame.assign(FrameSize, Background);
+    mission.routeCount = 0;
+    for (int k = 0; k < 3; k++) targetMarkers[k] = own(block(4, 4, 220 + k));
+    objectSprites[21] = own(block(14, 8, 170 + 21));
+    addTarget(TargetTake, addObject(4, 4, 21), 0);
+    addTarget(TargetGo, 20 * 256 + 5, 1);
+    draw(0, ModeTargets);
+    EXPECT_EQ(textAt(294, 20), "1");
+    EXPECT_EQ(at(311, 33), 170 + 21) << "the object goes over the flag";
+    EXPECT_EQ(at(299, 26), 220 + TargetTake) << "the marker goes over the object";
+    EXPECT_EQ(at(296, 18 + 26), 220 + TargetGo) << "the marker goes over the cell's row";
+    EXPECT_EQ(textAt(308, 18 + 26), ",21");
+    EXPECT_EQ(textAt(311, 18 + 33), "1");
 }
 
 TEST_F(SidePanelTest, TargetsNamingNoObjectDrawNoObjectSprite) {

@@ -147,11 +147,13 @@ TEST_F(ToolsTest, RoutesStartWithNewAndGrowPointByPoint) {
 
 TEST_F(ToolsTest, RouteLimits) {
     currentMode = ModeRoutes;
-    // 98 points: further clicks add none.
+    // 98 points: a further click lands on point 98, past the last, and adds none.
     mission.routeCount = 1;
     mission.routes[0].pointCount = 98;
-    leftClick(3, 3);
+    leftClick(3, 4);
     EXPECT_EQ(mission.routes[0].pointCount, 98);
+    EXPECT_EQ(mission.routes[0].x[98], 3);
+    EXPECT_EQ(mission.routes[0].y[98], 4);
 
     // 49 routes and "NEW.." selected: no route appears.
     mission.routeCount = 49;
@@ -161,11 +163,21 @@ TEST_F(ToolsTest, RouteLimits) {
     EXPECT_EQ(mission.routeCount, 49);
     for (int r = 0; r < 49; r++) EXPECT_EQ(mission.routes[r].pointCount, r == 0 ? 98 : 2);
 
-    // A loaded route filled to the storage's end takes no point past it.
+    // A loaded route of 99 points takes the click on its last stored point.
     listSelection[ModeRoutes] = 5;
+    mission.routes[5].pointCount = 99;
+    leftClick(6, 7);
+    EXPECT_EQ(mission.routes[5].pointCount, 99);
+    EXPECT_EQ(mission.routes[5].x[99], 6);
+    EXPECT_EQ(mission.routes[5].y[99], 7);
+    // One filled to the storage's end takes no point past it: point 100 would
+    // overwrite its own first y and then the next route's point count.
     mission.routes[5].pointCount = RoutePointCapacity;
+    mission.routes[5].y[0] = 77;
     leftClick(3, 3);
     EXPECT_EQ(mission.routes[5].pointCount, RoutePointCapacity);
+    EXPECT_EQ(mission.routes[5].y[0], 77);
+    EXPECT_EQ(mission.routes[6].pointCount, 2);
     mission.routes[5].pointCount = -3;
     leftClick(3, 3);
     rightClick(3, 3);
