@@ -40,8 +40,8 @@ void installKeyboardHandler() {
 void removeKeyboardHandler() {
     if (keyboardSaved) platformKeyboardHandler = nullptr;
     keyboardInstalled = false;
-    // Nothing marks Shift, Ctrl, Alt or Caps Lock as held on this platform;
-    // the console queue starts clean so no stale press leaks into a text field.
+    // Nothing marks Shift, Ctrl, Alt or Caps Lock as held on this platform, so
+    // there are no keyboard flags to clear.
 }
 
 bool keyboardHandlerInstalled() { return keyboardInstalled; }
@@ -57,7 +57,8 @@ void releaseKey(uint8_t* table, uint8_t scanCode) {
 }
 
 int waitForKey(uint16_t timeOut) {
-    if (!keyboardSaved) return biosReadKey() & 0xFF;
+    // Scan code in the low byte, the character in the high byte.
+    if (!keyboardSaved) return biosReadKey();
     uint32_t start = platform->biosTicks();
     // A key still held when the wait begins must be released first.
     while (lastScanCode < 0x80) {
@@ -82,13 +83,19 @@ static int16_t installedRate = 0;
 // Shared with the timer thread, which runs the handler.
 static std::atomic<uint32_t> divisorInForce{65536};
 static std::atomic<uint32_t> chainAccumulator{0};
+// The handler found in place when ours went in; called at the standard rate.
+static std::atomic<TimerHandler> savedTimerHandler{nullptr};
 
 void timerHandler() {
     TickCounter.fetch_add(1);
-    // The previous handler would be called here every 65536 counts; this
-    // platform keeps the BIOS clock itself, so the accumulator only keeps pace.
     uint32_t chained = chainAccumulator.load() + divisorInForce.load();
-    chainAccumulator = chained >= 65536 ? chained - 65536 : chained;
+    if (chained >= 65536) {
+        chainAccumulator = chained - 65536;
+        TimerHandler previous = savedTimerHandler.load();
+        if (previous) previous();
+    } else {
+        chainAccumulator = chained;
+    }
 }
 
 void setTimerRate(int16_t rate) {
@@ -96,15 +103,24 @@ void setTimerRate(int16_t rate) {
         uint32_t divisor = 6553600u / static_cast<uint32_t>(rate);
         TickCounter = 0;
         chainAccumulator = 0;
+        // A second call must not save our own handler as the previous one.
+        if (installedRate == 0) savedTimerHandler = platformTimerHandler.load();
+        platformTimerHandler = timerHandler;
         installedRate = rate;
         divisorInForce = divisor;
-        platformTimerHandler = timerHandler;
         if (platform) platform->timerStart(divisor);
     } else {
         divisorInForce = 65536;
         if (installedRate != 0) {
-            if (platform) platform->timerStop();
-            platformTimerHandler = nullptr;
+            TimerHandler previous = savedTimerHandler.load();
+            // The standard rate goes on only where a previous handler needs it.
+            if (platform) {
+                if (previous)
+                    platform->timerStart(65536);
+                else
+                    platform->timerStop();
+            }
+            platformTimerHandler = previous;
         }
         installedRate = 0;
     }

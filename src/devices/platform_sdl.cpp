@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <thread>
 
 #include "devices/keyboard.h"
 #include "devices/platform.h"
+#include "devices/sdl_input.h"
 
 namespace {
 
@@ -43,124 +43,17 @@ std::atomic<uint32_t> timerDivisorValue{65536};
 
 // ---- Geometry ----
 
-struct Viewport {
-    int x, y, scale;
-};
-
-// Window (mouse) coordinates of the letterboxed frame.
-Viewport windowViewport() {
-    int w = FrameW, h = FrameH;
-    if (window) SDL_GetWindowSize(window, &w, &h);
-    int scale = std::max(1, std::min(w / FrameW, h / FrameH));
-    return {(w - FrameW * scale) / 2, (h - FrameH * scale) / 2, scale};
+WindowGeometry windowGeometry() {
+    WindowGeometry g = {FrameW, FrameH, FrameW, FrameH};
+    if (window) SDL_GetWindowSize(window, &g.winW, &g.winH);
+    g.outW = g.winW;
+    g.outH = g.winH;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &g.outW, &g.outH);
+    return g;
 }
-
-int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void setMouseFromWindow(int wx, int wy) {
-    Viewport v = windowViewport();
-    // Floor division, so that positions left of or above the frame clamp to 0.
-    int fx = wx - v.x, fy = wy - v.y;
-    fx = fx < 0 ? -1 : fx / v.scale;
-    fy = fy < 0 ? -1 : fy / v.scale;
-    mouseFrameX = clampInt(fx, 0, mouseMaxX);
-    mouseFrameY = clampInt(fy, 0, mouseMaxY);
-}
-
-// ---- Keys ----
-
-// Set-1 scan code of an SDL scancode; extended keys carry the E0h prefix.
-bool setOneCode(SDL_Scancode sc, uint8_t& code, bool& extended) {
-    static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    extended = false;
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
-        code = letters[sc - SDL_SCANCODE_A];
-        return true;
-    }
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) {
-        code = static_cast<uint8_t>(0x02 + (sc - SDL_SCANCODE_1));
-        return true;
-    }
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
-        code = static_cast<uint8_t>(0x3B + (sc - SDL_SCANCODE_F1));
-        return true;
-    }
-    struct Entry {
-        SDL_Scancode sdl;
-        uint8_t code;
-        bool extended;
-    };
-    static const Entry table[] = {
-        {SDL_SCANCODE_RETURN, 0x1C, false},     {SDL_SCANCODE_ESCAPE, 0x01, false},
-        {SDL_SCANCODE_BACKSPACE, 0x0E, false},  {SDL_SCANCODE_TAB, 0x0F, false},
-        {SDL_SCANCODE_SPACE, 0x39, false},      {SDL_SCANCODE_MINUS, 0x0C, false},
-        {SDL_SCANCODE_EQUALS, 0x0D, false},     {SDL_SCANCODE_LEFTBRACKET, 0x1A, false},
-        {SDL_SCANCODE_RIGHTBRACKET, 0x1B, false}, {SDL_SCANCODE_BACKSLASH, 0x2B, false},
-        {SDL_SCANCODE_NONUSHASH, 0x2B, false},  {SDL_SCANCODE_SEMICOLON, 0x27, false},
-        {SDL_SCANCODE_APOSTROPHE, 0x28, false}, {SDL_SCANCODE_GRAVE, 0x29, false},
-        {SDL_SCANCODE_COMMA, 0x33, false},      {SDL_SCANCODE_PERIOD, 0x34, false},
-        {SDL_SCANCODE_SLASH, 0x35, false},      {SDL_SCANCODE_CAPSLOCK, 0x3A, false},
-        {SDL_SCANCODE_F11, 0x57, false},        {SDL_SCANCODE_F12, 0x58, false},
-        {SDL_SCANCODE_SCROLLLOCK, 0x46, false}, {SDL_SCANCODE_INSERT, 0x52, true},
-        {SDL_SCANCODE_HOME, 0x47, true},        {SDL_SCANCODE_PAGEUP, 0x49, true},
-        {SDL_SCANCODE_DELETE, 0x53, true},      {SDL_SCANCODE_END, 0x4F, true},
-        {SDL_SCANCODE_PAGEDOWN, 0x51, true},    {SDL_SCANCODE_RIGHT, 0x4D, true},
-        {SDL_SCANCODE_LEFT, 0x4B, true},        {SDL_SCANCODE_DOWN, 0x50, true},
-        {SDL_SCANCODE_UP, 0x48, true},          {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, false},
-        {SDL_SCANCODE_KP_DIVIDE, 0x35, true},   {SDL_SCANCODE_KP_MULTIPLY, 0x37, false},
-        {SDL_SCANCODE_KP_MINUS, 0x4A, false},   {SDL_SCANCODE_KP_PLUS, 0x4E, false},
-        {SDL_SCANCODE_KP_ENTER, 0x1C, true},    {SDL_SCANCODE_KP_1, 0x4F, false},
-        {SDL_SCANCODE_KP_2, 0x50, false},       {SDL_SCANCODE_KP_3, 0x51, false},
-        {SDL_SCANCODE_KP_4, 0x4B, false},       {SDL_SCANCODE_KP_5, 0x4C, false},
-        {SDL_SCANCODE_KP_6, 0x4D, false},       {SDL_SCANCODE_KP_7, 0x47, false},
-        {SDL_SCANCODE_KP_8, 0x48, false},       {SDL_SCANCODE_KP_9, 0x49, false},
-        {SDL_SCANCODE_KP_0, 0x52, false},       {SDL_SCANCODE_KP_PERIOD, 0x53, false},
-        {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false}, {SDL_SCANCODE_LCTRL, 0x1D, false},
-        {SDL_SCANCODE_LSHIFT, 0x2A, false},     {SDL_SCANCODE_LALT, 0x38, false},
-        {SDL_SCANCODE_LGUI, 0x5B, true},        {SDL_SCANCODE_RCTRL, 0x1D, true},
-        {SDL_SCANCODE_RSHIFT, 0x36, false},     {SDL_SCANCODE_RALT, 0x38, true},
-        {SDL_SCANCODE_RGUI, 0x5C, true},
-    };
-    for (const Entry& e : table) {
-        if (e.sdl == sc) {
-            code = e.code;
-            extended = e.extended;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The console character of a key press (code page 437), or 0 for none.
-uint8_t consoleCharacter(const SDL_Keysym& key) {
-    const bool shift = (key.mod & KMOD_SHIFT) != 0;
-    const bool caps = (key.mod & KMOD_CAPS) != 0;
-    const SDL_Keycode sym = key.sym;
-    if (key.mod & (KMOD_CTRL | KMOD_ALT)) return 0;
-    if (sym >= 'a' && sym <= 'z') return static_cast<uint8_t>((shift != caps) ? sym - 32 : sym);
-    switch (sym) {
-        case 0xE4: return (shift != caps) ? 142 : 132;  // a with diaeresis
-        case 0xE5: return (shift != caps) ? 143 : 134;  // a with ring
-        case 0xF6: return (shift != caps) ? 153 : 148;  // o with diaeresis
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return 13;
-        case SDLK_ESCAPE: return 27;
-        case SDLK_BACKSPACE: return 8;
-        case SDLK_TAB: return 9;
-        case SDLK_SPACE: return 32;
-        default: break;
-    }
-    static const char plain[] = "1234567890-=[]\\;',./`";
-    static const char shifted[] = "!@#$%^&*()_+{}|:\"<>?~";
-    if (sym > 0 && sym < 128) {
-        for (int i = 0; plain[i]; i++)
-            if (plain[i] == sym) return static_cast<uint8_t>(shift ? shifted[i] : plain[i]);
-    }
-    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_0 && (key.mod & KMOD_NUM))
-        return static_cast<uint8_t>(sym == SDLK_KP_0 ? '0' : '1' + (sym - SDLK_KP_1));
-    return 0;
+    frameFromWindow(windowGeometry(), wx, wy, mouseMaxX, mouseMaxY, mouseFrameX, mouseFrameY);
 }
 
 void toggleFullscreen() {
@@ -204,7 +97,7 @@ void handleEvent(const SDL_Event& e) {
             uint8_t code = 0;
             bool extended = false;
             if (!setOneCode(k.scancode, code, extended)) break;
-            platformKeyEvent(code, extended, pressed, pressed ? consoleCharacter(k) : 0);
+            platformKeyEvent(code, extended, pressed, pressed ? consoleCharacter(k.sym, k.mod) : 0);
             break;
         }
         default:
@@ -212,44 +105,26 @@ void handleEvent(const SDL_Event& e) {
     }
 }
 
-// The program looks at keys and buttons once per frame. A tap whose press and
-// release both arrive before it looks would go unseen, so a release is held
-// back until the program has passed a frame (or a key wait) since the press.
-std::deque<SDL_Event> heldBack;
-uint64_t lookCount = 0;                       // frames presented and key waits so far
-uint64_t keyDownAt[SDL_NUM_SCANCODES];        // lookCount when each key last went down
-uint64_t buttonDownAt[8];
+InputGate<SDL_Event> gate;
 
-bool isRelease(const SDL_Event& e) { return e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP; }
-bool isPressOrRelease(const SDL_Event& e) {
-    return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
-           e.type == SDL_MOUSEBUTTONUP;
-}
-bool seenSincePress(const SDL_Event& e) {
-    if (e.type == SDL_KEYUP) return keyDownAt[e.key.keysym.scancode] < lookCount;
-    if (e.type == SDL_MOUSEBUTTONUP) return buttonDownAt[e.button.button & 7] < lookCount;
-    return true;
-}
-
-void deliver(const SDL_Event& e) {
-    if (e.type == SDL_KEYDOWN) keyDownAt[e.key.keysym.scancode] = lookCount;
-    if (e.type == SDL_MOUSEBUTTONDOWN) buttonDownAt[e.button.button & 7] = lookCount;
-    handleEvent(e);
-}
-
-void drainEvents() {
-    while (!heldBack.empty() && (!isRelease(heldBack.front()) || seenSincePress(heldBack.front()))) {
-        deliver(heldBack.front());
-        heldBack.pop_front();
+InputTag tagOf(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN: return {InputKind::KeyDown, e.key.keysym.scancode};
+        case SDL_KEYUP: return {InputKind::KeyUp, e.key.keysym.scancode};
+        case SDL_MOUSEBUTTONDOWN: return {InputKind::ButtonDown, e.button.button};
+        case SDL_MOUSEBUTTONUP: return {InputKind::ButtonUp, e.button.button};
+        case SDL_MOUSEMOTION: return {InputKind::Motion, 0};
+        default: return {InputKind::Other, 0};
     }
+}
+
+// Window events and quit requests are handled at once; input goes through the
+// gate (see sdl_input.h). With holdInput (where the program is not about to
+// look) nothing held is handed on and all new input waits too.
+void drainEvents(bool holdInput = false) {
+    if (!holdInput) gateFlush(gate, handleEvent);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        // Once something is held back, later presses and releases queue behind it.
-        if (isPressOrRelease(e) && (!heldBack.empty() || !seenSincePress(e)))
-            heldBack.push_back(e);
-        else
-            deliver(e);
-    }
+    while (SDL_PollEvent(&e)) gateOffer(gate, tagOf(e), e, handleEvent, holdInput);
 }
 
 // ---- Video ----
@@ -313,8 +188,8 @@ void drawLastFrame() {
     }
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
-    int scale = std::max(1, std::min(outW / FrameW, outH / FrameH));
-    SDL_Rect dst = {(outW - FrameW * scale) / 2, (outH - FrameH * scale) / 2, FrameW * scale, FrameH * scale};
+    const FrameViewport v = frameViewport(outW, outH);
+    SDL_Rect dst = {v.x, v.y, FrameW * v.scale, FrameH * v.scale};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, &dst);
@@ -332,7 +207,9 @@ void sdlPresent(const uint8_t* frame) {
         std::memcpy(lastDac, vgaDac, sizeof lastDac);
         haveFrame = true;
     }
-    drainEvents();
+    // The program does not look at the input here, so input only queues up;
+    // a closed window is still noticed.
+    drainEvents(true);
     if (changed) drawLastFrame();
     // The loop never waits by design; pacing here keeps it from using a whole core.
     auto next = lastPresent + std::chrono::microseconds(1000000 / MaxFramesPerSecond);
@@ -343,7 +220,6 @@ void sdlPresent(const uint8_t* frame) {
     } else {
         lastPresent = now;
     }
-    lookCount++;
 }
 
 // ---- Mouse ----
@@ -360,21 +236,22 @@ void sdlMouseRead(int* x, int* y, int* b) {
     *x = mouseFrameX;
     *y = mouseFrameY;
     *b = buttons & 3;
+    gateLook(gate);
 }
 
 void sdlMouseSetPosition(int x, int y) {
-    mouseFrameX = clampInt(x, 0, mouseMaxX);
-    mouseFrameY = clampInt(y, 0, mouseMaxY);
+    mouseFrameX = std::clamp(x, 0, mouseMaxX);
+    mouseFrameY = std::clamp(y, 0, mouseMaxY);
     if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS)) {
-        Viewport v = windowViewport();
-        SDL_WarpMouseInWindow(window, v.x + mouseFrameX * v.scale + v.scale / 2,
-                              v.y + mouseFrameY * v.scale + v.scale / 2);
+        int wx = 0, wy = 0;
+        windowFromFrame(windowGeometry(), mouseFrameX, mouseFrameY, wx, wy);
+        SDL_WarpMouseInWindow(window, wx, wy);
     }
 }
 
 void sdlPump() {
     // Waiting for a key: block briefly instead of spinning.
-    lookCount++;
+    gateLook(gate);
     SDL_WaitEventTimeout(nullptr, 10);
     drainEvents();
 }

@@ -52,6 +52,10 @@ void drawSprite(const uint8_t* sprite, uint8_t* frame, int16_t x, int16_t y) {
     } else if (x + w >= FrameWidth) {
         columns = FrameWidth - x;
     }
+    // A sprite wider or taller than the frame, cut on the left or top, would
+    // still run past the other side: stop it at the frame's edge too.
+    if (x + columns > FrameWidth) columns = FrameWidth - x;
+    if (y + rows > FrameHeight) rows = FrameHeight - y;
     for (int r = 0; r < rows; r++) {
         const uint8_t* src = pixels + (firstRow + r) * w + firstColumn;
         uint8_t* dst = frame + (y + r) * FrameWidth + x;

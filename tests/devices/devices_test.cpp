@@ -176,6 +176,30 @@ TEST(KeyboardConsole, KeysGoToTheConsoleWhileTheHandlerIsOut) {
     EXPECT_EQ(biosReadKey(), 0x3B);
 }
 
+int previousTimerCalls = 0;
+void previousTimer() { previousTimerCalls++; }
+
+TEST(Timer, PreviousHandlerIsKeptAndCalledAtTheStandardRate) {
+    headlessInstall();
+    setTimerRate(0);
+    platformTimerHandler = previousTimer;
+    previousTimerCalls = 0;
+    setTimerRate(200);
+    setTimerRate(200);  // the second call must not save the program's own handler
+    headlessScript({stepAt(0, 0, 0, 10)});
+    pollMouse();
+    EXPECT_EQ(TickCounter.load(), 10);
+    EXPECT_EQ(previousTimerCalls, 5);  // every second interrupt at double rate
+    setTimerRate(0);
+    EXPECT_EQ(platformTimerHandler.load(), previousTimer);
+    EXPECT_EQ(headlessTimerDivisor(), 65536u);
+    headlessScript({stepAt(0, 0, 0, 3)});
+    pollMouse();
+    EXPECT_EQ(previousTimerCalls, 8);
+    EXPECT_EQ(TickCounter.load(), 10);
+    platformTimerHandler = nullptr;
+}
+
 TEST(Timer, DivisorsAndHandlerInstallation) {
     headlessInstall();
     struct Case {
@@ -221,6 +245,24 @@ TEST(ExitHooks, RunHighestPriorityFirst) {
         ::testing::ExitedWithCode(0), "order=abc");
 }
 
+// Runs one of the DISABLED_ tests below in a process of its own, for state
+// that a process has only once (the exit, the first keyboard install).
+std::string runChild(const char* filter, int& status) {
+    std::string out;
+    FILE* p = popen((std::string(BUILD_DIR) + "/unit-tests --gtest_filter=" + filter +
+                     " --gtest_also_run_disabled_tests 2>/dev/null")
+                        .c_str(),
+                    "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    status = WEXITSTATUS(pclose(p));
+    return out;
+}
+
 TEST(FatalError, TextModeMessageAndStatusOne) {
     EXPECT_EXIT(
         {
@@ -233,17 +275,10 @@ TEST(FatalError, TextModeMessageAndStatusOne) {
         },
         ::testing::ExitedWithCode(1), "");
     // The message goes to standard output; check it through a pipe of our own.
-    FILE* p = popen((std::string(BUILD_DIR) + "/unit-tests --gtest_filter=FatalErrorChild.* "
-                                             "--gtest_also_run_disabled_tests 2>/dev/null")
-                        .c_str(),
-                    "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    int status = pclose(p);
+    int status = 0;
+    std::string out = runChild("FatalErrorChild.*", status);
     EXPECT_NE(out.find("ERROR: Not enough conventional memory\n"), std::string::npos) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(status, 1);
 }
 
 // Run only as the child of the test above.
@@ -252,6 +287,22 @@ TEST(FatalErrorChild, DISABLED_Prints) {
     installExitHooks();
     platform->videoOpen();
     fatalError("ERROR: Not enough conventional memory");
+}
+
+TEST(KeyboardBios, WaitBeforeTheHandlerReadsTheConsole) {
+    int status = 0;
+    std::string out = runChild("KeyboardBiosChild.*", status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
+// Run only as the child of the test above: no handler was ever installed.
+TEST(KeyboardBiosChild, DISABLED_ScanCodeLowCharacterHigh) {
+    headlessInstall();
+    ScriptStep step;
+    step.keys = {keyPress(0x1E, 'a'), keyRelease(0x1E)};
+    headlessScript({stepAt(0, 0), step});
+    EXPECT_EQ(waitForKey(0), ('a' << 8) | 0x1E);
 }
 
 }  // namespace

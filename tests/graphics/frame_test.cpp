@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "graphics/frame.h"
@@ -55,6 +56,18 @@ TEST(FillRect, LinesAreExclusiveAtTheEnd) {
     EXPECT_EQ(c.at(270, 55), 7);
 }
 
+TEST(FillRect, RowsAreTakenAsEightBits) {
+    // 266 and 268 are rows 10 and 12 as 8-bit values; a y1 of -1 is row 255,
+    // below the end, so nothing is filled.
+    Canvas c;
+    fillRect(c.data(), 0, 266, 5, 268, 3);
+    EXPECT_EQ(countChanged(c, 7), 10);
+    EXPECT_EQ(c.at(4, 10), 3);
+    EXPECT_EQ(c.at(4, 11), 3);
+    fillRect(c.data(), 0, -1, 5, 20, 4);
+    EXPECT_EQ(countChanged(c, 7), 10);
+}
+
 TEST(DrawSprite, OffFrameDrawsNothing) {
     auto s = makeSprite(5, 4);
     const int positions[][2] = {{320, 0}, {0, 200}, {-5, 0}, {0, -4}, {-100, -100}, {400, 300}};
@@ -85,6 +98,25 @@ TEST(DrawSprite, ClippedAtRightAndBottomAndTransparent) {
     EXPECT_EQ(c.at(317, 197), 7);  // colour 0 keeps the frame
     EXPECT_EQ(c.at(319, 199), 10 + 2 * 6 + 3);
     EXPECT_EQ(countChanged(c, 7), 4 * 3 - 1);
+}
+
+TEST(DrawSprite, LargerThanTheFrameStaysInsideIt) {
+    // Sprites come from the archive and may be of any size; cut on one side,
+    // they must still end at the frame's other edge.
+    struct Case {
+        int w, h, x, y;
+    } cases[] = {{400, 3, -10, 0}, {4, 255, 0, -10}, {640, 255, -100, -20}};
+    for (auto& k : cases) {
+        std::vector<uint8_t> s(3 + static_cast<size_t>(k.w) * k.h, 9);
+        s[0] = static_cast<uint8_t>(k.h);
+        s[1] = static_cast<uint8_t>(k.w & 0xFF);
+        s[2] = static_cast<uint8_t>(k.w >> 8);
+        Canvas c;
+        drawSprite(s.data(), c.data(), static_cast<int16_t>(k.x), static_cast<int16_t>(k.y));
+        const int columns = std::min(k.x + k.w, FrameWidth), rows = std::min(k.y + k.h, FrameHeight);
+        EXPECT_EQ(countChanged(c, 7), columns * rows) << k.w << "x" << k.h;
+        EXPECT_EQ(c.at(columns - 1, rows - 1), 9) << k.w << "x" << k.h;
+    }
 }
 
 TEST(DrawSprite, EmptySlotDrawsNothing) {
