@@ -244,6 +244,19 @@ const std::vector<Scenario>& scenarios() {
          [] { EXPECT_EQ(scrollColumn, 15); }},
         {"EdgeDoesNotScrollWithTheLeftButtonDown", [] {}, Script().hold(319, 100, 10, MouseLeft, 1),
          [] { EXPECT_EQ(scrollColumn, 12); }},
+        {"EdgeScrollsWithOnlyTheRightButtonDown", [] {}, Script().hold(319, 100, 16, MouseRight, 1),
+         [] { EXPECT_EQ(scrollColumn, 15); }},
+        {"RightButtonHeldRemovesOneObjectPerPress",
+         [] {
+             for (int n = 0; n < 3; n++) addObjectAt(4, 4);
+         },
+         Script()
+             .mode(ModeObjects)
+             .hold(cellX(4), cellY(4), 4, MouseRight)
+             .move(cellX(4), cellY(4))
+             .hold(cellX(4), cellY(4), 3, MouseRight)
+             .move(cellX(4), cellY(4)),
+         [] { EXPECT_EQ(mission.objectCount, 1); }},
         {"CornerScrollsBothWaysAndStopsAtTheStart",
          [] {
              scrollColumn = 13;
@@ -294,6 +307,89 @@ INSTANTIATE_TEST_SUITE_P(MainLoop, LoopScenario, ::testing::Range<size_t>(0, sce
                          });
 
 using MainLoopTest = LoopTest;
+
+// Every edge of the mode, target-kind, size and list hit ranges, one pixel
+// inside and one outside. Each click starts from a state the control would change.
+TEST_F(MainLoopTest, ControlHitRangesAreInclusiveToThePixel) {
+    const struct {
+        int x, y;
+        int16_t startMode, startKind;
+        int16_t mode, kind, width, height, selection;
+    } cases[] = {
+        // Mode buttons.
+        {2, 175, 4, 1, 0, 1, 40, 50, 0},   {40, 182, 4, 1, 0, 1, 40, 50, 0},  {1, 178, 4, 1, 4, 1, 40, 50, 0},
+        {41, 178, 4, 1, 4, 1, 40, 50, 0},  {20, 174, 4, 1, 4, 1, 40, 50, 0},  {2, 183, 0, 1, 1, 1, 40, 50, 0},
+        {40, 190, 0, 1, 1, 1, 40, 50, 0},  {2, 191, 0, 1, 2, 1, 40, 50, 0},   {40, 198, 0, 1, 2, 1, 40, 50, 0},
+        {20, 199, 0, 1, 0, 1, 40, 50, 0},  {44, 175, 0, 1, 3, 1, 40, 50, 0},  {82, 182, 0, 1, 3, 1, 40, 50, 0},
+        {43, 178, 0, 1, 0, 1, 40, 50, 0},  {83, 178, 0, 1, 0, 1, 40, 50, 0},  {60, 183, 0, 1, 0, 1, 40, 50, 0},
+        {94, 175, 0, 1, 4, 1, 40, 50, 0},  {132, 182, 0, 1, 4, 1, 40, 50, 0}, {93, 178, 0, 1, 0, 1, 40, 50, 0},
+        {133, 178, 0, 1, 0, 1, 40, 50, 0}, {110, 174, 0, 1, 0, 1, 40, 50, 0},
+        // Target-kind buttons, in terrain mode too.
+        {105, 185, 0, 1, 0, 0, 40, 50, 0}, {143, 189, 0, 1, 0, 0, 40, 50, 0}, {104, 187, 0, 1, 0, 1, 40, 50, 0},
+        {144, 187, 0, 1, 0, 1, 40, 50, 0}, {110, 184, 0, 1, 0, 1, 40, 50, 0}, {105, 190, 0, 0, 0, 1, 40, 50, 0},
+        {143, 194, 0, 0, 0, 1, 40, 50, 0}, {105, 195, 0, 0, 0, 2, 40, 50, 0}, {143, 199, 0, 0, 0, 2, 40, 50, 0},
+        // Column arrows: narrow x 190..194, widen x 195..200, y 183..191.
+        {190, 183, 0, 1, 0, 1, 39, 50, 0}, {194, 191, 0, 1, 0, 1, 39, 50, 0}, {195, 183, 0, 1, 0, 1, 41, 50, 0},
+        {200, 191, 0, 1, 0, 1, 41, 50, 0}, {189, 187, 0, 1, 0, 1, 40, 50, 0}, {201, 187, 0, 1, 0, 1, 40, 50, 0},
+        {192, 182, 0, 1, 0, 1, 40, 50, 0}, {192, 192, 0, 1, 0, 1, 40, 50, 0},
+        // Row arrows: up y 186..190, down y 191..197, x 177..185.
+        {177, 186, 0, 1, 0, 1, 40, 49, 0}, {185, 190, 0, 1, 0, 1, 40, 49, 0}, {177, 191, 0, 1, 0, 1, 40, 51, 0},
+        {185, 197, 0, 1, 0, 1, 40, 51, 0}, {176, 188, 0, 1, 0, 1, 40, 50, 0}, {186, 188, 0, 1, 0, 1, 40, 50, 0},
+        {180, 185, 0, 1, 0, 1, 40, 50, 0}, {180, 198, 0, 1, 0, 1, 40, 50, 0},
+        // The list strip, x 295..318, on the row of item 2.
+        {294, 66, 0, 1, 0, 1, 40, 50, 0},  {295, 66, 0, 1, 0, 1, 40, 50, 2},  {318, 66, 0, 1, 0, 1, 40, 50, 2},
+        {319, 66, 0, 1, 0, 1, 40, 50, 0},
+    };
+    for (const auto& c : cases) {
+        mission.width = 40;
+        mission.height = 50;
+        currentMode = c.startMode;
+        targetKind = c.startKind;
+        listSelection[ModeTerrain] = 0;
+        run(Script().click(c.x, c.y));
+        const std::string at = std::to_string(c.x) + ", " + std::to_string(c.y);
+        EXPECT_EQ(currentMode, c.mode) << at;
+        EXPECT_EQ(targetKind, c.kind) << at;
+        EXPECT_EQ(mission.width, c.width) << at;
+        EXPECT_EQ(mission.height, c.height) << at;
+        EXPECT_EQ(listSelection[ModeTerrain], c.selection) << at;
+    }
+}
+
+// A dialog button opens its dialog from its first pixel to its last. The step
+// after the press closes the dialog when one opened; when none did, the same
+// step is a held press over the map and paints it.
+TEST_F(MainLoopTest, DialogButtonHitRangesAreInclusiveToThePixel) {
+    constexpr int Ok[2] = {200, 120}, Cancel[2] = {110, 140};
+    const struct {
+        const char* button;
+        int x, y;
+        bool opens;
+        const int* close;
+    } cases[] = {
+        {"New", 206, 186, true, Ok},        {"New", 242, 195, true, Ok},         {"New", 205, 190, false, Ok},
+        {"New", 243, 190, false, Ok},       {"New", 220, 196, false, Ok},        {"Settings", 206, 175, true, Ok},
+        {"Settings", 242, 184, true, Ok},   {"Settings", 220, 174, false, Ok},   {"Settings", 220, 185, false, Ok},
+        {"Open", 245, 175, true, Cancel},   {"Open", 281, 184, true, Cancel},    {"Open", 244, 180, false, Cancel},
+        {"Open", 282, 180, false, Cancel},  {"Save", 245, 186, true, Cancel},    {"Save", 281, 195, true, Cancel},
+        {"Save", 260, 196, false, Cancel},  {"Save", 282, 190, false, Cancel},
+    };
+    for (const auto& c : cases) {
+        resetMission(mission);
+        // Enough of a mission for Save to reach its file selector.
+        mission.objectCount = mission.routeCount = mission.targetCount = 1;
+        currentMode = ModeTerrain;
+        listSelection[ModeTerrain] = 5;
+        run(Script()
+                .move(c.x, c.y, MouseLeft)
+                .move(c.close[0], c.close[1], MouseLeft)
+                .move(cellX(3), cellY(3), MouseLeft)
+                .move(cellX(3), cellY(3)));
+        int painted = 0;
+        for (int i = 0; i < 2500; i++) painted += mission.terrainPlane[i] != 0;
+        EXPECT_EQ(painted == 0, c.opens) << c.button << " at " << c.x << ", " << c.y;
+    }
+}
 
 TEST_F(MainLoopTest, StartUpLeavesTheEditorReady) {
     // The fixture ran the start-up: one frame before the help picture.

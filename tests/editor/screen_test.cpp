@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "heavy_mission.h"
 #include "loop_fixture.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "resources/palette.h"
+#include "resources/pictures.h"
 
 namespace {
 
@@ -146,6 +148,23 @@ TEST_F(ScreenTest, TargetsAreMarkedOnTheirCellOrObjectAndDanglingOnesNowhere) {
     EXPECT_EQ(countInView(markerColour(TargetGo)), 16);
 }
 
+TEST_F(ScreenTest, TargetMarkersLieOverObjectsAndRouteTintsOverBoth) {
+    replaceSprite(targetMarkers[TargetEliminate], solidSprite(8, 8, markerColour(TargetEliminate)));
+    mission.objects[0] = {1, 1, 21};  // slot 0: x 4..6, y 3..5 of the cell
+    mission.objectCount = 1;
+    mission.targets[0] = {TargetEliminate, 0, 0};  // marker: x 2..9, y 2..9
+    mission.targetCount = 1;
+    Route& r = mission.routes[0];  // one point: an 8 x 8 box at x 6..13, y 4..11
+    r.pointCount = 1;
+    r.x[0] = r.y[0] = 1;
+    mission.routeCount = 1;
+    listSelection[ModeRoutes] = 0;
+    draw(0, 0, ModeRoutes);
+    EXPECT_EQ(inCell(1, 1, 5, 4), markerColour(TargetEliminate));
+    EXPECT_EQ(inCell(1, 1, 7, 7), tintTableA[markerColour(TargetEliminate)]);
+    EXPECT_EQ(inCell(1, 1, 12, 10), tintTableA[terrainColour(0)]);
+}
+
 TEST_F(ScreenTest, RoutesAreClosedLoopsAndOnlyTheSelectedShowsOutsideRoutesMode) {
     Route& r = mission.routes[0];
     r.pointCount = 3;
@@ -183,13 +202,106 @@ TEST_F(ScreenTest, RoutesAreClosedLoopsAndOnlyTheSelectedShowsOutsideRoutesMode)
 }
 
 TEST_F(ScreenTest, ListHighlightOnlyWhileTheSelectedRowIsShown) {
+    const struct {
+        int8_t scroll, selection;
+        int row;  // highlighted row, or -1
+    } cases[] = {
+        {0, 3, 3}, {0, 7, 7}, {0, 8, -1}, {0, 10, -1}, {5, 7, 2}, {5, 4, -1}, {11, 18, 7}, {12, 11, -1},
+        {-3, 2, 2},  // a negative scroll counts as 0
+        {-3, 7, 7},
+    };
+    for (const auto& c : cases) {
+        listScroll[ModeTerrain] = c.scroll;
+        listSelection[ModeTerrain] = c.selection;
+        draw(0, 0, ModeTerrain);
+        const std::string what = std::to_string(c.scroll) + " / " + std::to_string(c.selection);
+        for (int k = 0; k < 8; k++) {
+            // Boxes of neighbouring rows share a line; look one line below it.
+            const int y = 18 * k + 20;
+            const uint8_t rim = at(290, y), inner = at(291, y + 1);
+            if (k == c.row) {
+                EXPECT_EQ(rim, tintTableA[Panel]) << what;                 // tinted once
+                EXPECT_EQ(inner, tintTableA[tintTableA[Panel]]) << what;   // twice
+            } else {
+                EXPECT_EQ(rim, Panel) << what << " row " << k;
+                EXPECT_EQ(inner, Panel) << what << " row " << k;
+            }
+        }
+    }
+    // The list's own sprites lie over the highlight.
+    listScroll[ModeTerrain] = 0;
     listSelection[ModeTerrain] = 3;
     draw(0, 0, ModeTerrain);
-    EXPECT_EQ(at(290, 18 * 3 + 19), tintTableA[Panel]);              // the rim, tinted once
-    EXPECT_EQ(at(291, 18 * 3 + 20), tintTableA[tintTableA[Panel]]);   // inside, twice
-    listSelection[ModeTerrain] = 10;
-    draw(0, 0, ModeTerrain);
-    for (int y = 0; y < 172; y++) ASSERT_EQ(at(290, y), Panel) << y;
+    EXPECT_EQ(at(300, 18 * 3 + 28), terrainColour(3));
+}
+
+// The pointer cell readout and the bottom panel's name and numbers, compared
+// with the same texts drawn on their own over the same ground.
+class ScreenTextTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        loadFont(&editorFont, "font");
+        ASSERT_NE(editorFont, nullptr);
+    }
+    static std::vector<uint8_t> region(int x1, int y1, int x2, int y2) {
+        std::vector<uint8_t> r;
+        for (int y = y1; y < y2; y++)
+            for (int x = x1; x < x2; x++) r.push_back(at(x, y));
+        return r;
+    }
+};
+
+TEST_F(ScreenTextTest, PointerCellReadoutIsOneBasedAndOnlyWhenBothArePositive) {
+    const struct {
+        int16_t mx, my, scrollColumn, scrollRow;
+        int column, row;  // 0: no readout
+    } cases[] = {
+        {0, 0, 12, 9, 1, 1},          // the top-left cell of the first view
+        {20, 16, 12, 9, 1, 1},        {21, 17, 12, 9, 2, 2},
+        {300, 190, 12, 9, 15, 12},    // over the panels it keeps counting
+        {319, 199, 49, 49, 53, 52},   // and beyond the map's far edges
+        {168, 85, 4, 4, 1, 1},        // a 5 x 5 map: view cell (8, 5) is its cell (0, 0)
+        {167, 85, 4, 4, 0, 0},        // column 0: nothing
+        {168, 84, 4, 4, 0, 0},        // row 0: nothing
+    };
+    for (const auto& c : cases) {
+        if (c.scrollColumn == 4) mission.width = mission.height = 5;
+        scrollColumn = c.scrollColumn;
+        scrollRow = c.scrollRow;
+        mouseX = c.mx;
+        mouseY = c.my;
+        draw(static_cast<int16_t>(c.scrollColumn - 12), static_cast<int16_t>(c.scrollRow - 9), ModeTerrain);
+        const std::vector<uint8_t> got = region(0, 0, 60, 16);
+        fillRect(BackBuffer, 0, 0, 60, 16, at(0, 0));
+        if (c.column > 0) {
+            drawValue(3, 3, static_cast<int16_t>(c.column));
+            drawValue(13, 3, static_cast<int16_t>(c.row));
+        }
+        EXPECT_EQ(got, region(0, 0, 60, 16)) << "pointer " << c.mx << ", " << c.my;
+        mission.width = mission.height = 50;
+    }
+}
+
+TEST_F(ScreenTextTest, SelectedNameOnlyInTerrainWallsAndObjectsModes) {
+    listSelection[ModeTerrain] = 3;
+    listSelection[ModeWalls] = 28;
+    listSelection[ModeObjects] = 21;
+    listSelection[ModeRoutes] = listSelection[ModeTargets] = 0;
+    mission.objectCount = 7;
+    mission.width = 41;
+    mission.height = 13;
+    const char* names[5] = {terrainNames[3], wallNames[28], objectNames[21], nullptr, nullptr};
+    for (int16_t mode = 0; mode < 5; mode++) {
+        draw(0, 0, mode);
+        const std::vector<uint8_t> got = region(0, 170, 286, 200);
+        fillRect(BackBuffer, 0, 170, 286, 200, Background);
+        if (names[mode]) drawLabel(146, 171, names[mode]);
+        drawValue(40, 192, 7);
+        drawValue(159, 186, 13);
+        drawValue(181, 175, 41);
+        EXPECT_EQ(got, region(0, 170, 286, 200)) << "mode " << mode;
+    }
 }
 
 TEST_F(ScreenTest, ListLengthsOfRoutesAndTargetsFollowTheMission) {
