@@ -405,6 +405,32 @@ TEST_F(MainLoopTest, StartUpLeavesTheEditorReady) {
     EXPECT_TRUE(platform->videoIsOpen());
 }
 
+// Save's refusals are message boxes, not dialogs: they leave the press as it
+// was, so a button still held shows the message again and, dragged onto the
+// map in terrain mode, goes on painting.
+TEST_F(MainLoopTest, SaveMessageRepeatsWhileHeldAndLeavesThePressAsItWas) {
+    listSelection[ModeTerrain] = 5;
+    auto heldOnSave = [](bool keyPressed) {
+        ScriptStep s = stepAt(260, 190, MouseLeft);
+        s.keys = {keyPressed ? keyPress(0x39) : keyRelease(0x39)};
+        return s;
+    };
+    Script s;
+    s.move(260, 190, MouseLeft);
+    s.steps.push_back(heldOnSave(true));   // dismisses the first message
+    s.steps.push_back(heldOnSave(false));
+    s.steps.push_back(heldOnSave(true));   // and the second
+    s.move(cellX(3), cellY(3), MouseLeft).move(cellX(3), cellY(3));
+    run(s);
+    int messages = 0;
+    for (const CapturedFrame& f : headlessFrames()) {
+        const auto px = [&](int x, int y) { return f.pixels[y * 320 + x]; };
+        messages += px(55, 60) == 12 && px(265, 85) == 12 && px(160, 58) == 12;
+    }
+    EXPECT_EQ(messages, 2);
+    EXPECT_EQ(mission.terrainPlane[cellIndex(3, 3)], 5);
+}
+
 TEST_F(MainLoopTest, F1ShowsHelpAndEscapeThatClosesItDoesNotQuit) {
     Script s;
     s.move(100, 100).key(ScanF1, true).key(ScanF1, false).key(ScanEscape, true).key(ScanEscape, false);
