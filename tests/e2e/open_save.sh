@@ -10,15 +10,25 @@ EDITOR_BIN=$(readlink -f "$1")
 WORK=$(mktemp -d /tmp/e2e-open-save-XXXXXX)
 XVFB_PID=""
 EDITOR_PID=""
+WATCHDOG_PID=""
+# CTest ends the test hard after 300 s, which would leave the X server, the
+# editor and $WORK behind: give up well before that, through the cleanup.
+TIME_LIMIT=${E2E_TIME_LIMIT:-240}
+
+stop() {  # pid: TERM, a moment's grace, then KILL
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 20); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null
+}
 
 cleanup() {
-    if [ -n "$EDITOR_PID" ] && kill -0 "$EDITOR_PID" 2>/dev/null; then
-        kill "$EDITOR_PID" 2>/dev/null
-        sleep 0.5
-        kill -9 "$EDITOR_PID" 2>/dev/null
-    fi
-    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
-        kill "$XVFB_PID" 2>/dev/null
+    [ -n "$WATCHDOG_PID" ] && kill "$WATCHDOG_PID" 2>/dev/null
+    [ -n "$EDITOR_PID" ] && stop "$EDITOR_PID"
+    if [ -n "$XVFB_PID" ]; then
+        stop "$XVFB_PID"
         wait "$XVFB_PID" 2>/dev/null
     fi
     rm -rf "$WORK"
@@ -45,23 +55,37 @@ done
 [ -x "$EDITOR_BIN" ] || fail "no editor at $1"
 
 # ---- A display of our own ----
-DISPLAY_NUMBER=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        DISPLAY_NUMBER=$n
-        break
-    fi
-done
-[ -n "$DISPLAY_NUMBER" ] || fail "no free display number"
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp -ac >"$WORK/xvfb.log" 2>&1 &
+# Xvfb takes the first free display number itself and writes it to fd 3 once
+# it accepts clients, so runs side by side never pick (or stop) each other's.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUMBER"
 for _ in $(seq 100); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
+    [ -s "$WORK/display" ] && break
     kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
     sleep 0.1
 done
-xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb does not answer"
+DISPLAY_NUMBER=$(head -n 1 "$WORK/display")
+[ -n "$DISPLAY_NUMBER" ] || fail "Xvfb gave no display number in 10 s"
+export DISPLAY=":$DISPLAY_NUMBER"
+xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+
+# Past the time limit the X server goes first, so that no X client (the
+# editor, a hung xdotool) can keep the script from reaching its cleanup.
+# The sleep holds none of the test's output open, so CTest need not wait for it.
+(
+    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+    sleep "$TIME_LIMIT" </dev/null >/dev/null 2>&1 &
+    sleeper=$!
+    wait "$sleeper" || exit 0
+    echo "FAIL: no result after $TIME_LIMIT s" >&2
+    kill "$XVFB_PID" 2>/dev/null
+    kill -TERM $$ 2>/dev/null
+) &
+WATCHDOG_PID=$!
+
+# SDL wants a runtime directory; one of our own keeps its complaint out of the logs.
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Sanitizer reports must not pass for the editor's own exit status.
 # Leaks inside the system libraries (D-Bus, the X client) are not ours to find.
@@ -97,8 +121,8 @@ start_editor() {
     (cd "$WORK/missions" && exec "$EDITOR_BIN") >"$log" 2>&1 &
     EDITOR_PID=$!
     find_window
-    # The start-up checks for a display with a window it closes again, and
-    # under the sanitizers it takes a moment: look again once it has settled.
+    # Under the sanitizers start-up is slow: look again once the window has
+    # settled, in case it was placed or sized after it first showed.
     sleep 2
     find_window
     point 160 100
@@ -158,6 +182,7 @@ quit_editor() {
     EDITOR_PID=""
     [ "$status" -ne 86 ] && [ "$status" -ne 87 ] || fail "sanitizer report (status $status)"
     [ "$status" -lt 128 ] || fail "the editor died of a signal (status $status)"
+    [ "$status" -eq 1 ] || fail "a quit with Escape ends with status 1, not $status"
     ! grep -q "Sanitizer" "$1" || fail "sanitizer report"
 }
 
