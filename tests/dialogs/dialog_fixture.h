@@ -23,6 +23,7 @@
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
+#include "resources/archive.h"
 
 namespace dialogtest {
 
@@ -83,6 +84,7 @@ protected:
     // the test so that other suites never see (or free) them.
     uint8_t *savedBackBuffer = nullptr, *savedPointerSave = nullptr, *savedFont = nullptr, *savedCursor = nullptr,
             *savedSetmenu = nullptr, *savedUusimenu = nullptr;
+    std::string savedResourceFile;
 
     void SetUp() override {
         savedBackBuffer = BackBuffer;
@@ -91,6 +93,7 @@ protected:
         savedCursor = cursorSprite;
         savedSetmenu = setmenuSprite;
         savedUusimenu = uusimenuSprite;
+        savedResourceFile = resourceFilePath;
         headlessInstall();
         BackBuffer = frame.data();
         PointerSave = save.data();
@@ -120,6 +123,7 @@ protected:
         cursorSprite = savedCursor;
         setmenuSprite = savedSetmenu;
         uusimenuSprite = savedUusimenu;
+        setResourceFile(savedResourceFile.c_str());
         std::filesystem::current_path(oldDir);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "../resources/resource_fixture.h"
 #include "dialog_fixture.h"
 #include "dialogs/dialogs.h"
 
@@ -19,10 +20,11 @@ void makeNumbered(int count) {
     for (int i = 0; i < count; i++) touch(numberedName(i));
 }
 
-// Runs the editor's file selector on a script; returns the name handed back.
-std::string runSelector(const std::vector<ScriptStep>& script, uint8_t typing) {
+// Runs the file selector on a script, by default where the editor puts it;
+// returns the name handed back.
+std::string runSelector(const std::vector<ScriptStep>& script, uint8_t typing, int16_t x0 = 50, int16_t y0 = 50) {
     headlessScript(script);
-    char* result = fileSelector("filemenu", 50, 50, BackBuffer, cursorSprite, PointerSave, fileNameArea, 100,
+    char* result = fileSelector("filemenu", x0, y0, BackBuffer, cursorSprite, PointerSave, fileNameArea, 100,
                                 editorFont, typing);
     EXPECT_EQ(result, fileNameArea[0]);
     return result;
@@ -227,4 +229,124 @@ TEST_F(DialogTest, CancelAfterPickingHandsBackNothing) {
     click(s, ListX, rowY(2));
     click(s, CancelX, CancelY);
     EXPECT_EQ(runSelector(s, 1), "");
+}
+
+// Every hit range, one pixel inside and one outside each edge, with the dialog
+// somewhere other than the editor's (50, 50): the ranges follow (x0, y0).
+TEST_F(DialogTest, HitRangesAreInclusiveAndFollowTheOrigin) {
+    makeNumbered(20);
+    constexpr int16_t x0 = 20, y0 = 30;
+    enum Kind { List, Up, Down, Ok, Cancel, NameBox };
+    const struct {
+        Kind kind;
+        int16_t dx, dy;
+        bool hit;
+    } cases[] = {
+        {List, 8, 6, true},     {List, 64, 74, true},    {List, 7, 6, false},     {List, 65, 74, false},
+        {List, 8, 5, false},    {List, 8, 75, false},    {Up, 72, 7, true},       {Up, 78, 12, true},
+        {Up, 71, 10, false},    {Up, 79, 10, false},     {Up, 75, 6, false},      {Up, 75, 13, false},
+        {Down, 72, 74, true},   {Down, 78, 79, true},    {Down, 71, 76, false},   {Down, 79, 76, false},
+        {Down, 75, 73, false},  {Down, 75, 80, false},   {Ok, 7, 87, true},       {Ok, 39, 95, true},
+        {Ok, 6, 90, false},     {Ok, 40, 90, false},     {Ok, 20, 86, false},     {Ok, 20, 96, false},
+        {Cancel, 45, 87, true}, {Cancel, 83, 95, true},  {Cancel, 44, 90, false}, {Cancel, 84, 90, false},
+        {Cancel, 60, 86, false}, {Cancel, 60, 96, false}, {NameBox, 8, 78, true}, {NameBox, 64, 84, true},
+        {NameBox, 7, 80, false}, {NameBox, 65, 80, false}, {NameBox, 30, 77, false}, {NameBox, 30, 85, false},
+    };
+    auto at = [](std::vector<ScriptStep>& s, int16_t dx, int16_t dy) { click(s, x0 + dx, y0 + dy); };
+    for (const auto& c : cases) {
+        const int16_t x = x0 + c.dx, y = y0 + c.dy;
+        std::vector<ScriptStep> s;
+        std::string expect;
+        switch (c.kind) {
+            case List:  // row (y - y0 - 5) / 7 of the list
+                click(s, x, y);
+                at(s, 23, 91);
+                expect = c.hit ? numberedName((c.dy - 5) / 7) : "";
+                break;
+            case Down:
+                click(s, x, y);
+                at(s, 30, 9);
+                at(s, 23, 91);
+                expect = numberedName(c.hit ? 1 : 0);
+                break;
+            case Up:
+                at(s, 75, 76);
+                click(s, x, y);
+                at(s, 30, 9);
+                at(s, 23, 91);
+                expect = numberedName(c.hit ? 0 : 1);
+                break;
+            case Ok:
+                at(s, 30, 9);
+                click(s, x, y);
+                at(s, 64, 91);  // Cancel, if that was not OK
+                expect = c.hit ? numberedName(0) : "";
+                break;
+            case Cancel:
+                at(s, 30, 9);
+                click(s, x, y);
+                at(s, 23, 91);  // OK, if that was not Cancel
+                expect = c.hit ? "" : numberedName(0);
+                break;
+            case NameBox:
+                clickAndType(s, x, y, "z\r");
+                at(s, 23, 91);
+                expect = c.hit ? "Z" : "";
+                break;
+        }
+        EXPECT_EQ(runSelector(s, 1, x0, y0), expect) << "kind " << c.kind << " at +" << c.dx << ",+" << c.dy;
+    }
+    // The rows' hit bands are 7 pixels, from y0 + 5 on.
+    const int16_t rowEdges[][2] = {{11, 0}, {12, 1}, {67, 8}, {68, 9}};
+    for (const auto& e : rowEdges) {
+        std::vector<ScriptStep> s;
+        at(s, 30, e[0]);
+        at(s, 23, 91);
+        EXPECT_EQ(runSelector(s, 0, x0, y0), numberedName(e[1])) << "list at +" << e[0];
+    }
+}
+
+// The picture is drawn once, opaque; each pass then clears the name box and
+// the list box, draws rows n..0 and the name, and only after that looks at
+// the mouse, so a pick shows in the name box from the next frame on.
+TEST_F(DialogTest, EachPassPaintsTheBoxesOverThePictureBeforeTheClicks) {
+    makeNumbered(10);
+    constexpr int16_t x0 = 20, y0 = 30;
+    std::vector<uint8_t> pixels(88 * 101, 7);
+    pixels[0] = 0;  // opaque: colour 0 is drawn too
+    useArchive({{"FILEMENU", picture(88, 101, -1, pixels)}});
+    std::fill(frame.begin(), frame.end(), 99);
+
+    std::vector<ScriptStep> s = {stepAt(300, 190, 0)};
+    click(s, x0 + 30, y0 + 16);  // the second row
+    click(s, x0 + 64, y0 + 91);  // Cancel
+    EXPECT_EQ(runSelector(s, 0, x0, y0), "");
+
+    std::vector<uint8_t> expect(FrameSize, 99);
+    for (int y = 0; y < 101; y++)
+        for (int x = 0; x < 88; x++) expect[(y0 + y) * 320 + x0 + x] = pixels[y * 88 + x];
+    fillRect(expect.data(), x0 + 8, y0 + 76, x0 + 65, y0 + 84, 12);
+    fillRect(expect.data(), x0 + 9, y0 + 7, x0 + 65, y0 + 71, 12);
+    for (int k = 0; k < 9; k++)  // nine rows of the ten names
+        drawText(x0 + 9, static_cast<int16_t>(y0 + 8 + 7 * k), expect.data(), editorFont, numberedName(k).c_str(), 0, 1);
+    auto same = [&](const std::vector<uint8_t>& shown, int16_t pointerX, int16_t pointerY) {
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) {
+                const bool underPointer = x >= pointerX && x < pointerX + 8 && y >= pointerY && y < pointerY + 7;
+                if (!underPointer && shown[y * 320 + x] != expect[y * 320 + x]) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(shown[y * 320 + x]) << ", not "
+                                  << int(expect[y * 320 + x]);
+                    return false;
+                }
+            }
+        return true;
+    };
+    const auto& frames = headlessFrames();
+    ASSERT_EQ(frames.size(), 5u);
+    // A pass works on the mouse state that the previous pass's drawPointer read.
+    EXPECT_TRUE(same(frames[0].pixels, 300, 190));
+    EXPECT_TRUE(same(frames[1].pixels, x0 + 30, y0 + 16));
+    EXPECT_TRUE(same(frames[2].pixels, x0 + 30, y0 + 16)) << "the pass that picked still shows the old name box";
+    drawText(x0 + 9, y0 + 77, expect.data(), editorFont, "M001.MAP", 0, 1);
+    EXPECT_TRUE(same(frames[3].pixels, x0 + 64, y0 + 91));
 }

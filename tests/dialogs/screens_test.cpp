@@ -1,3 +1,4 @@
+#include "../resources/resource_fixture.h"
 #include "dialog_fixture.h"
 #include "dialogs/dialogs.h"
 
@@ -68,6 +69,70 @@ TEST_F(DialogTest, SettingsCapTheTickCountOnEntry) {
         resetMission(mission);
         runSettings(holdArrow(RightArrowX, 1, 0), c.ticks);
         EXPECT_EQ(mission.timeLimit, c.end) << c.ticks;
+    }
+}
+
+// The cap runs at the start of every pass, not only on entry, and a press
+// anywhere resets a count past 5, not only a press on an arrow.
+TEST_F(DialogTest, SettingsTickCountIsCappedEveryPassAndResetWhereverPressed) {
+    constexpr int16_t AwayX = 150, AwayY = 140;  // inside the screen, on no control
+    const struct {
+        const char* what;
+        std::vector<ScriptStep> steps;
+        int16_t end;
+    } cases[] = {
+        {"ticks gathered with the button up are capped on the next pass",
+         {stepAt(AwayX, AwayY, 0, 200), stepAt(RightArrowX, ArrowY, MouseLeft)}, 0},
+        {"so one more tick steps", {stepAt(AwayX, AwayY, 0, 200), stepAt(RightArrowX, ArrowY, MouseLeft, 1)}, 1},
+        {"below the cap nothing is lost", {stepAt(AwayX, AwayY, 0, 6), stepAt(RightArrowX, ArrowY, MouseLeft)}, 1},
+        {"a press away from the arrows resets the count",
+         {stepAt(AwayX, AwayY, MouseLeft, 6), stepAt(RightArrowX, ArrowY, MouseLeft, 5)}, 0},
+        {"and the next tick past 5 steps",
+         {stepAt(AwayX, AwayY, MouseLeft, 6), stepAt(RightArrowX, ArrowY, MouseLeft, 6)}, 1},
+    };
+    for (const auto& c : cases) {
+        resetMission(mission);
+        std::vector<ScriptStep> s = c.steps;
+        s.push_back(stepAt(RightArrowX, ArrowY, 0));
+        click(s, SettingsOkX, SettingsOkY);
+        runSettings(s);
+        EXPECT_EQ(mission.timeLimit, c.end) << c.what;
+    }
+}
+
+// Each control one pixel inside and one outside each edge.
+TEST_F(DialogTest, SettingsHitRangesAreInclusive) {
+    enum Kind { Ok, Left, Right, Line1, Line2 };
+    const struct {
+        Kind kind;
+        int16_t x, y;
+        bool hit;
+    } cases[] = {
+        {Ok, 179, 116, true},     {Ok, 241, 124, true},     {Ok, 178, 120, false},    {Ok, 242, 120, false},
+        {Ok, 200, 115, false},    {Ok, 200, 125, false},    {Left, 71, 107, true},    {Left, 77, 115, true},
+        {Left, 70, 110, false},   {Left, 78, 110, false},   {Left, 74, 106, false},   {Left, 74, 116, false},
+        {Right, 93, 107, true},   {Right, 101, 115, true},  {Right, 92, 110, false},  {Right, 102, 110, false},
+        {Right, 97, 106, false},  {Right, 97, 116, false},  {Line1, 61, 80, true},    {Line1, 231, 87, true},
+        {Line1, 60, 83, false},   {Line1, 232, 83, false},  {Line1, 100, 79, false},  {Line1, 100, 88, false},
+        {Line2, 61, 90, true},    {Line2, 231, 97, true},   {Line2, 60, 93, false},   {Line2, 232, 93, false},
+        {Line2, 100, 89, false},  {Line2, 100, 98, false},
+    };
+    for (const auto& c : cases) {
+        resetMission(mission);
+        mission.timeLimit = 5;
+        std::vector<ScriptStep> s;
+        if (c.kind == Line1 || c.kind == Line2)
+            clickAndType(s, c.x, c.y, "q\r");
+        else
+            s = {stepAt(c.x, c.y, MouseLeft, 6), stepAt(c.x, c.y, 0)};
+        click(s, SettingsOkX, SettingsOkY);
+        runSettings(s);
+        const char* what = c.kind == Ok ? "OK" : c.kind == Left ? "left" : c.kind == Right ? "right" : "a line";
+        EXPECT_EQ(headlessStepsLeft() == 3, c.kind == Ok && c.hit) << what << " at " << c.x << "," << c.y;
+        EXPECT_EQ(mission.timeLimit, 5 + (c.hit ? (c.kind == Right) - (c.kind == Left) : 0))
+            << what << " at " << c.x << "," << c.y;
+        EXPECT_STREQ(mission.briefingLine1, c.kind == Line1 && c.hit ? "Q" : "") << c.x << "," << c.y;
+        EXPECT_STREQ(mission.briefingLine2, c.kind == Line2 && c.hit ? "Q" : "") << c.x << "," << c.y;
     }
 }
 
@@ -182,6 +247,46 @@ TEST_F(DialogTest, NewMissionOkChangesNothing) {
     newMissionScreen();
     EXPECT_EQ(std::memcmp(&before, &mission, sizeof mission), 0);
     EXPECT_EQ(headlessStepsLeft(), 1u) << "ended on the OK press";
+}
+
+TEST_F(DialogTest, NewMissionHitRangesAreInclusive) {
+    enum Effect { None, EraseAll, SaveMap, Ok };
+    const struct {
+        int16_t x, y;
+        Effect effect;
+    } cases[] = {
+        {91, 79, EraseAll}, {215, 86, EraseAll}, {90, 82, None},  {216, 82, None},  {150, 78, None},
+        {150, 87, None},    {91, 93, SaveMap},   {215, 100, SaveMap}, {90, 96, None}, {216, 96, None},
+        {150, 92, None},    {150, 101, None},    {179, 116, Ok},  {241, 124, Ok},   {178, 120, None},
+        {242, 120, None},   {200, 115, None},    {200, 125, None},
+    };
+    for (const auto& c : cases) {
+        fillMission();
+        std::vector<ScriptStep> s;
+        click(s, c.x, c.y);
+        click(s, SettingsOkX, SettingsOkY);  // OK, if that ended nothing
+        headlessScript(s);
+        newMissionScreen();
+        EXPECT_EQ(headlessStepsLeft() == 3, c.effect != None) << c.x << "," << c.y;
+        EXPECT_EQ(mission.objectCount == 0, c.effect == EraseAll || c.effect == SaveMap) << c.x << "," << c.y;
+        EXPECT_EQ(mission.terrainPlane[1] == 0, c.effect == EraseAll) << c.x << "," << c.y;
+    }
+}
+
+// The help picture goes over the editor's frame at (3, 30), its colour-0
+// pixels letting the frame show through; no pointer is drawn.
+TEST_F(DialogTest, HelpPictureIsDrawnAtItsPlaceWithColourZeroClear) {
+    const std::vector<uint8_t> pixels = {5, 0, 6, 0, 7, 8, 0, 9, 0};  // 3 x 3
+    useArchive({{"HELPPI", picture(3, 3, -1, pixels)}});
+    std::fill(frame.begin(), frame.end(), 99);
+    headlessScript({escapeStep()});
+    showHelp();
+    ASSERT_EQ(headlessFrames().size(), 1u);
+    std::vector<uint8_t> expect(FrameSize, 99);
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 3; x++)
+            if (pixels[y * 3 + x] != 0) expect[(30 + y) * 320 + 3 + x] = pixels[y * 3 + x];
+    EXPECT_TRUE(headlessFrames()[0].pixels == expect);
 }
 
 TEST_F(DialogTest, MessageAndHelpWaitForAKeyAndReleaseEscape) {
