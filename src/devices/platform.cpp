@@ -34,6 +34,17 @@ static std::deque<ConsoleKey> consoleQueue;
 static bool pendingExtendedScan = false;  // consoleReadKey returned 0; scan code next
 static uint8_t pendingScan = 0;
 
+// Shift, Ctrl, Alt, the Windows keys and the lock keys only change the BIOS
+// keyboard flags; the console gets no entry for them.
+static bool isShiftOrLockKey(uint8_t scanCode) {
+    switch (scanCode) {
+        case 0x1D: case 0x2A: case 0x36: case 0x38: case 0x3A: case 0x45: case 0x46: case 0x5B: case 0x5C:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t character) {
     scanCode &= 0x7F;
     if (platformKeyboardHandler) {
@@ -41,7 +52,7 @@ void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t cha
         platformKeyboardHandler(pressed ? scanCode : static_cast<uint8_t>(scanCode | 0x80));
         return;
     }
-    if (!pressed) return;
+    if (!pressed || isShiftOrLockKey(scanCode)) return;
     if (consoleQueue.size() < 64) consoleQueue.push_back({scanCode, character});
 }
 

@@ -305,6 +305,15 @@ void installSdlPlatform() {
         std::string message = std::string("ERROR: No display available: ") + SDL_GetError();
         fatalError(message.c_str());
     }
+    // Without a display SDL falls back to drawing into memory, where nobody
+    // could see the editor or end it; only an explicit request gets that.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!requested || !*requested) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        fatalError("ERROR: No display available");
+    }
     platform = &sdlOps;
     // Runs after the program's own exit hooks, which are registered later.
     std::atexit(sdlShutdown);

@@ -165,8 +165,10 @@ TEST(KeyboardConsole, KeysGoToTheConsoleWhileTheHandlerIsOut) {
     headlessInstall();
     installKeyboardHandler();
     removeKeyboardHandler();
+    platformKeyEvent(0x2A, false, true, 0);  // Shift alone gives the console nothing
     platformKeyEvent(0x1E, false, true, 'a');
     platformKeyEvent(0x1E, false, false, 0);
+    platformKeyEvent(0x38, true, true, 0);  // nor does Alt
     platformKeyEvent(0x4B, true, true, 0);
     EXPECT_EQ(consoleReadKey(), 'a');
     EXPECT_EQ(consoleReadKey(), 0);
