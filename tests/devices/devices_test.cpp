@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/keyboard.h"
@@ -63,6 +66,59 @@ TEST_F(PointerTest, SaveSizesAtTheEdges) {
         erasePointer(frame.data(), save.data());
         EXPECT_EQ(frame, before) << "erasing leaves a trace at " << k.x << "," << k.y;
         EXPECT_EQ(save[0], 0);
+    }
+}
+
+TEST_F(PointerTest, SaveAndRestoreClampToTheFrame) {
+    auto frame = patternFrame();
+    // The top-left corner is clamped to (0, 0) on both sides, so a block saved
+    // and restored at the same off-frame place goes back where it came from.
+    saveFrameArea(-3, -2, 5, 4, frame.data(), save.data());
+    EXPECT_EQ(save[0], 4);
+    EXPECT_EQ(save[1] | (save[2] << 8), 5);
+    EXPECT_EQ(save[3], frame[0]);
+    EXPECT_EQ(save[3 + 5], frame[320]);
+    auto before = frame;
+    for (int i = 0; i < FrameSize; i++) frame[i] ^= 0xFF;
+    restoreFrameArea(-3, -2, save.data(), frame.data());
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 5; x++) EXPECT_EQ(frame[y * 320 + x], before[y * 320 + x]);
+    // Put back elsewhere (as after setMousePosition), it is cut at the frame's edges.
+    frame = before;
+    restoreFrameArea(317, 198, save.data(), frame.data());
+    int changed = 0;
+    for (int i = 0; i < FrameSize; i++) changed += frame[i] != before[i];
+    EXPECT_LE(changed, 3 * 2);
+    EXPECT_EQ(frame[198 * 320 + 317], before[0]);
+    // Wholly off the frame: nothing saved.
+    for (auto [x1, y1] : {std::pair{321, 0}, std::pair{0, 201}}) {
+        save[0] = 9;
+        saveFrameArea(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x1 + 8),
+                      static_cast<int16_t>(y1 + 7), frame.data(), save.data());
+        EXPECT_EQ(save[0], 0) << x1 << "," << y1;
+    }
+}
+
+TEST_F(PointerTest, SaveSizeComesFromTheSpritesLowWidthByteAsSigned) {
+    struct Case {
+        int width, height, columns, rows;
+    } cases[] = {{0x108, 7, 8, 7}, {0xC8, 7, 0, 0}, {8, 0x90, 0, 0}};
+    for (auto& k : cases) {
+        std::vector<uint8_t> s(3 + static_cast<size_t>(k.width) * k.height, 5);
+        s[0] = static_cast<uint8_t>(k.height);
+        s[1] = static_cast<uint8_t>(k.width & 0xFF);
+        s[2] = static_cast<uint8_t>(k.width >> 8);
+        auto frame = patternFrame();
+        save[0] = 0;
+        headlessScript({stepAt(100, 20)});
+        drawPointer(s.data(), frame.data(), save.data());
+        const int rows = save[0], columns = save[1] | (save[2] << 8);
+        EXPECT_EQ(rows * columns, k.rows * k.columns) << k.width << "x" << k.height;
+        if (k.rows) {
+            EXPECT_EQ(rows, k.rows);
+            EXPECT_EQ(columns, k.columns);
+        }
+        erasePointer(frame.data(), save.data());
     }
 }
 
@@ -245,6 +301,36 @@ TEST(ExitHooks, RunHighestPriorityFirst) {
             std::exit(hookLog == "abc" ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "order=abc");
+}
+
+void reportDevices() {
+    std::fprintf(stderr, "after hooks: keyboard=%d timer=%d video=%d\n", keyboardHandlerInstalled() ? 1 : 0,
+                 installedTimerRate(), platform->videoIsOpen() ? 1 : 0);
+}
+
+TEST(ExitHooks, ClosedWindowAndSignalsEndThroughTheHooksWithStatusOne) {
+    for (int sig : {0, SIGINT, SIGTERM}) {
+        EXPECT_EXIT(
+            {
+                headlessInstall();
+                installExitHooks();
+                addExitHook(1, reportDevices);  // runs after the three
+                platformInstallSignalHandlers();
+                platform->videoOpen();
+                setTimerRate(200);
+                installKeyboardHandler();
+                if (sig)
+                    std::raise(sig);
+                else
+                    platformQuitRequested = true;  // what a closed window does
+                headlessScript({stepAt(0, 0)});
+                pollMouse();
+                std::fprintf(stderr, "not ended\n");
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(1), "after hooks: keyboard=0 timer=0 video=0")
+            << "signal " << sig;
+    }
 }
 
 // Runs one of the DISABLED_ tests below in a process of its own, for state
