@@ -20,7 +20,8 @@ bool keyboardHandlerInstalled();
 int isKeyDown(const uint8_t* table, uint8_t scanCode);
 void releaseKey(uint8_t* table, uint8_t scanCode);
 // A new key press: its scan code, or 0 when timeOut (units of a fifth of a
-// BIOS tick) runs out. 0 waits without limit.
+// BIOS tick) runs out. 0 waits without limit. Before the handler was ever
+// installed the BIOS is asked instead: scan code low, character high byte.
 int waitForKey(uint16_t timeOut);
 
 void timerHandler();
