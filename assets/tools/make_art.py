@@ -32,7 +32,7 @@ FIXED = [
     ("dlg_hi", 26, (58, 59, 61)),    # dialog light edge
     ("dlg_lo", 27, (19, 20, 24)),    # dialog dark edge
     ("field", 90, (63, 57, 43)),     # text field background
-    ("bg", 100, (9, 11, 15)),        # frame background (off-map cells)
+    ("bg", 100, (45, 39, 50)),       # frame background (off-map cells): light enough for the ink
     ("fieldcur", 190, (12, 30, 37)),  # text field cursor bar
     ("reserved", 255, (63, 0, 63)),  # font sheet separator; never in a picture
 ]
@@ -528,42 +528,62 @@ def make_pnts():
     ], {"R": "red1", "r": "red0"})
 
 
+# Where the target numbers fall on a marker, in sprite coordinates. On the map
+# the number is drawn at the cell's top-left and the marker at (+2, +2), so
+# the number's lower rows cover rows 0..2 over columns 0..6. In the targets
+# list a GO row's cell number is drawn at (0, +2) under the marker, which is
+# drawn last: rows 2..6 over columns 0..8. The markers leave those places
+# transparent and sit around them instead.
+MAP_NUMBER_AREA = (0, 0, 6, 2)
+GO_LIST_NUMBER_AREA = (0, 2, 8, 6)
+
+
 def make_targets():
-    # TAKE: gold corner brackets around a small box.
+    # TAKE: three gold corner brackets; the number takes the fourth corner,
+    # and the object to take shows through the middle.
     take = from_rows([
+        ".......YY",
+        ".......kY",
+        "........Y",
+        ".........",
+        ".........",
+        "Y.......Y",
+        "Yk.....kY",
         "YYY...YYY",
-        "Y.......Y",
-        "Y..ooo..Y",
-        "...oyo...",
-        "...ooo...",
-        "Y.......Y",
-        "Y.......Y",
-        "YYY...YYY",
-    ], {"Y": "yellow", "o": "yellow_lo", "y": "amber_hi"})
-    # ELIMINATE: red crosshair.
+    ], {"Y": "yellow", "k": "black"})
+    # ELIMINATE: a red reticle, open at the top-left where the number is.
     elim = from_rows([
-        "...RRRR...",
-        "..R.rr.R..",
-        ".R..rr..R.",
+        ".......R..",
+        ".......kR.",
+        "........R.",
         "R........R",
-        "Rrr.RR.rrR",
+        "Rrr....rrR",
         "R........R",
-        ".R..rr..R.",
-        "..R.rr.R..",
+        ".R......R.",
+        "..Rk..kR..",
         "...RRRR...",
-    ], {"R": "red0", "r": "red1"})
-    # GO: a flag on a pole.
+    ], {"R": "red0", "r": "red2", "k": "black"})
+    # GO: a pennant on a wooden post at the right edge, planted in the ground;
+    # the number stands beside the post, which is brown so as not to read as
+    # one more glyph of it.
     go = from_rows([
-        "KWWW......",
-        "KAAAWW....",
-        "KAAAAAAW..",
-        "KAAAAAAAA.",
-        "KaaaAAa...",
-        "Kaa.......",
-        "K.........",
-        "K.........",
-        "KK........",
-    ], {"K": "black", "W": "water_hi", "A": "screen0", "a": "water1"})
+        ".......WWP",
+        ".......AAP",
+        ".........P",
+        ".........P",
+        ".........P",
+        ".........P",
+        ".........P",
+        "........kP",
+        "......kkkk",
+    ], {"P": "wood2", "W": "white", "A": "shirt1", "k": "g30"})
+    for name, cv, areas in (("point1", take, [MAP_NUMBER_AREA]), ("point2", elim, [MAP_NUMBER_AREA]),
+                            ("point3", go, [MAP_NUMBER_AREA, GO_LIST_NUMBER_AREA])):
+        for x0, y0, x1, y1 in areas:
+            for y in range(y0, y1 + 1):
+                for x in range(x0, x1 + 1):
+                    if cv.get(x, y) != 0:
+                        raise SystemExit("%s covers a target number at (%d, %d)" % (name, x, y))
     return take, elim, go
 
 
@@ -616,7 +636,7 @@ def make_menu():
     cv.hline(40, 55, 190 - oy, C["btn_lo"])
     cv.hline(40, 55, 199 - oy, C["btn_hi"])
     cv.vline(56, 190 - oy, 199 - oy, C["btn_hi"])
-    draw_text(cv, 59, 192 - oy, "/199", C["panel_hi"])
+    draw_text(cv, 59, 192 - oy, "/199", C["ink"])
     # target kinds under TARGET: hit x 105..143, y kindY..kindY+4
     cv.frame(103, 183 - oy, 150, 200 - oy, C["btn_lo"], C["btn_hi"])
     for k, (y, caption) in enumerate(zip(KIND_Y, KIND_CAPTIONS)):
@@ -729,10 +749,12 @@ def make_setmenu():
         cv.hline(58 - ox, 242 - ox, y + 8 - oy, C["dlg_hi"])
         cv.vline(242 - ox, y - 1 - oy, y + 8 - oy, C["dlg_hi"])
     draw_text(cv, 10, 100 - oy, "TIME LIMIT", C["ink"])
-    # arrows: left x 71..77, right x 93..101, y 107..115; value at (81, 113)
-    arrow_button(cv, 71 - ox, 107 - oy, 77 - ox, 115 - oy, "left")
-    arrow_button(cv, 93 - ox, 107 - oy, 101 - ox, 115 - oy, "right")
-    well(cv, 79 - ox, 111 - oy, 92 - ox, 119 - oy)
+    # arrows: left x 71..77, right x 93..101, y 107..115; value at (81, 113).
+    # The value runs to x 94 ("400" is 14 wide), so the right arrow is drawn
+    # from 96, inside its hit range, and the well reaches under the value.
+    arrow_button(cv, 71 - ox, 107 - oy, 76 - ox, 115 - oy, "left")
+    arrow_button(cv, 96 - ox, 107 - oy, 101 - ox, 115 - oy, "right")
+    well(cv, 78 - ox, 111 - oy, 95 - ox, 119 - oy)
     draw_text(cv, 81 - ox, 122 - oy, "SECS", C["ink"])
     button(cv, 179 - ox, 116 - oy, 241 - ox, 124 - oy, "OK")
     return cv
@@ -1781,6 +1803,27 @@ def check_tiles_seamless(art):
                 raise SystemExit("l%d: column 21 differs from column 0" % i)
 
 
+def relative_luminance(c):
+    def channel(v):
+        v = level8(v) / 255.0
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+    return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2])
+
+
+def check_background(art):
+    """The frame background carries texts in the ink and stands for 'outside
+    the map': it must be light enough to read them on and unlike every tile."""
+    bg, ink = PALETTE[C["bg"]], PALETTE[C["ink"]]
+    contrast = (relative_luminance(bg) + 0.05) / (relative_luminance(ink) + 0.05)
+    if contrast < 4.5:
+        raise SystemExit("background: the ink reads at a contrast of only %.1f" % contrast)
+    for i in range(19):
+        px = art["l%d" % i].px
+        mean = [sum(PALETTE[c][k] for c in px) / len(px) for k in range(3)]
+        if sum(abs(m - b) for m, b in zip(mean, bg)) < 12:
+            raise SystemExit("background: too close to terrain tile l%d" % i)
+
+
 def tint_report():
     used = set()
     for name in ("menu", "menu2", "setmenu"):
@@ -1795,6 +1838,7 @@ def tint_report():
 def write_all():
     art = build_all()
     check_tiles_seamless(art)
+    check_background(art)
     for name, cv in art.items():
         cv.save(name)
     write_font_sheet()
