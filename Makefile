@@ -6,9 +6,10 @@ JOBS ?= $(shell nproc)
 deps:
 	@bash scripts/deps.sh
 
+# The editor needs only itself, the resource archive and the tool that packs it.
 build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-	cmake --build build -j$(JOBS)
+	cmake --build build -j$(JOBS) --target mission-editor mission-tool
 
 run: build
 	mkdir -p missions
@@ -22,6 +23,7 @@ test: build-test
 	cd build-test && ctest --output-on-failure -j$(JOBS)
 
 bench: build
+	cmake --build build -j$(JOBS) --target editor-bench
 	./build/editor-bench
 
 clean:

@@ -53,8 +53,10 @@ inline std::vector<uint8_t> makeFont() {
 }
 
 inline std::vector<uint8_t> makeCursor() {
-    std::vector<uint8_t> s = {7, 8, 0};
-    s.resize(3 + 56, 15);
+    std::vector<uint8_t> s(3 + 56, 15);
+    s[0] = 7;  // height
+    s[1] = 8;  // width, low byte
+    s[2] = 0;
     return s;
 }
 

@@ -77,8 +77,11 @@ inline void useArchive(const std::vector<FixtureEntry>& entries, const std::vect
 // when escape >= 0), height, escape byte, then the stream as given.
 inline std::vector<uint8_t> picture(int width, int height, int escape, const std::vector<uint8_t>& stream) {
     const int word = width | (escape >= 0 ? 0x200 : 0);
-    std::vector<uint8_t> out = {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word & 0xFF),
-                                static_cast<uint8_t>(height)};
+    std::vector<uint8_t> out;
+    out.reserve(4 + stream.size());
+    out.push_back(static_cast<uint8_t>(word >> 8));
+    out.push_back(static_cast<uint8_t>(word & 0xFF));
+    out.push_back(static_cast<uint8_t>(height));
     if (escape >= 0) out.push_back(static_cast<uint8_t>(escape));
     out.insert(out.end(), stream.begin(), stream.end());
     return out;
