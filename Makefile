@@ -11,9 +11,10 @@ build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j$(JOBS) --target mission-editor mission-tool
 
+# The editor ends with status 1 on every way out, a normal quit included.
 run: build
 	mkdir -p missions
-	cd missions && ../build/mission-editor
+	cd missions && ../build/mission-editor || [ $$? -eq 1 ]
 
 build-test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
