@@ -34,7 +34,7 @@ static std::deque<ConsoleKey> consoleQueue;
 static bool pendingExtendedScan = false;  // consoleReadKey returned 0; scan code next
 static uint8_t pendingScan = 0;
 
-// Shift, Ctrl, Alt, the Windows keys and the lock keys only change the BIOS
+// Shift, Ctrl, Alt, the GUI (logo) keys and the lock keys only change the BIOS
 // keyboard flags; the console gets no entry for them.
 static bool isShiftOrLockKey(uint8_t scanCode) {
     switch (scanCode) {
