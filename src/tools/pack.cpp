@@ -26,8 +26,6 @@
 #include "tools/pack.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -41,6 +39,8 @@
 
 #include "graphics/text.h"
 #include "resources/archive.h"
+#include "tools/render.h"
+#include "tools/tool_io.h"
 
 namespace fs = std::filesystem;
 
@@ -169,31 +169,6 @@ bool readIndexedPng(const std::string& path, Image& image, std::string& error) {
     return ok;
 }
 
-bool writePngFrom(FILE* f, const Image& image, const png_color* colours, std::vector<png_const_bytep>& rows,
-                  PngErrors& errors, std::string& what) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, pngError, pngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, &info);
-        what = "out of memory";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        what = errors.message;
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours, 256);
-    png_write_info(png, info);
-    png_write_rows(png, const_cast<png_bytepp>(rows.data()), image.height);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 uint8_t expand6(uint8_t v) {
     v &= 63;
     return static_cast<uint8_t>((v << 2) | (v >> 4));
@@ -201,25 +176,15 @@ uint8_t expand6(uint8_t v) {
 
 bool writeIndexedPng(const std::string& path, const Image& image, const std::vector<uint8_t>& palette,
                      std::string& error) {
-    png_color colours[256];
-    for (int i = 0; i < 256; i++)
-        colours[i] = {expand6(palette[3 * i]), expand6(palette[3 * i + 1]), expand6(palette[3 * i + 2])};
-    std::vector<png_const_bytep> rows(image.height);
-    for (int y = 0; y < image.height; y++) rows[y] = image.pixels.data() + static_cast<size_t>(y) * image.width;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = path + ": cannot create: " + std::strerror(errno);
+    // The renderer's encoder serves both; a picture is a canvas at scale 1.
+    Canvas canvas{image.width, image.height, image.pixels};
+    std::vector<uint8_t> png;
+    std::string why;
+    if (!encodePng(canvas, palette.data(), 1, png, why) || !writeFileAtomically(path, png.data(), png.size(), why)) {
+        error = path + ": " + why;
         return false;
     }
-    PngErrors errors{};
-    std::string what;
-    bool ok = writePngFrom(f, image, colours, rows, errors, what);
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        what = std::strerror(errno);
-    }
-    if (!ok) error = path + ": " + what;
-    return ok;
+    return true;
 }
 
 // ---- Palette ----
@@ -538,23 +503,9 @@ bool writeArchive(const std::string& outFile, const std::vector<Resource>& resou
     }
     for (const Resource& r : resources) bytes.insert(bytes.end(), r.data.begin(), r.data.end());
 
-    std::string temp = outFile + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        error = outFile + ": cannot create a temporary file beside it: " + std::strerror(errno);
-        return false;
-    }
-    FILE* f = fdopen(fd, "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f) {
-        ok = std::fclose(f) == 0 && ok;
-    } else {
-        close(fd);
-    }
-    if (ok) chmod(temp.c_str(), 0644);  // mkstemp makes it private
-    if (!ok || std::rename(temp.c_str(), outFile.c_str()) != 0) {
-        error = outFile + ": cannot write: " + std::strerror(errno);
-        std::remove(temp.c_str());
+    std::string why;
+    if (!writeFileAtomically(outFile, bytes.data(), bytes.size(), why)) {
+        error = outFile + ": " + why;
         return false;
     }
     return true;
