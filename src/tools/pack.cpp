@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -589,16 +590,12 @@ int packAssets(const std::string& assetsDir, const std::string& outFile, std::st
 }
 
 int unpackArchive(const std::string& archiveFile, const std::string& outDir, std::string& error) {
-    FILE* f = std::fopen(archiveFile.c_str(), "rb");
-    if (!f) {
-        error = archiveFile + ": cannot open: " + std::strerror(errno);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!readWholeFile(archiveFile, SIZE_MAX, bytes, why)) {
+        error = archiveFile + ": " + why;
         return 1;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
 
     const size_t start = archiveOffset(archiveFile.c_str());
     if (start + 2 > bytes.size()) {
