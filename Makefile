@@ -1,7 +1,11 @@
 # The two commands: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-test bench clean
+.PHONY: run test deps build build-test bench clean fuzz soak
+
+# How long each fuzz target runs, and where what it finds is kept.
+FUZZ_SECONDS ?= 60
+FUZZ_FINDINGS ?= fuzz-findings
 
 deps:
 	@bash scripts/deps.sh
@@ -23,9 +27,23 @@ build-test: deps
 test: build-test
 	cd build-test && ctest --output-on-failure -j$(JOBS)
 
+# Every fuzz target in turn under libFuzzer (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer), each for FUZZ_SECONDS.
+fuzz:
+	@bash scripts/deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DFUZZ=ON
+	cmake --build build-fuzz -j$(JOBS) --target fuzz-targets
+	bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_FINDINGS)
+
+# The main loop under a million passes of seeded random input, in the sanitizer build.
+SOAK_SEED ?= 1
+SOAK_PASSES ?= 1000000
+soak: build-test
+	./build-test/soak --seed $(SOAK_SEED) --passes $(SOAK_PASSES)
+
 bench: build
 	cmake --build build -j$(JOBS) --target editor-bench
 	./build/editor-bench
 
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the editor need.
 # Quick when everything is already there; apt-get update only when something is missing.
+# --fuzz adds clang with its libFuzzer and sanitizer runtimes and the symbolizer.
 set -eu
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool)
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-dev llvm)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -22,6 +22,8 @@ uint64_t biosTickScaled = 0;  // timer ticks x divisor, for the BIOS clock
 int overrun = 0;
 int overrunLimit = 2000;
 int polls = 0;
+void (*refillScript)() = nullptr;
+bool captureFrames = true;
 
 void deliverTicks(int n) {
     for (int i = 0; i < n; i++) {
@@ -35,6 +37,7 @@ void deliverTicks(int n) {
 }
 
 void advance() {
+    if (script.empty() && refillScript) refillScript();
     if (script.empty()) {
         // The script is used up: keep pressing Escape so waiting loops end.
         if (++overrun > overrunLimit) {
@@ -64,6 +67,7 @@ bool hVideoOpen() {
 void hVideoClose() { videoOpen = false; }
 bool hVideoIsOpen() { return videoOpen; }
 void hPresent(const uint8_t* frame) {
+    if (!captureFrames) return;
     CapturedFrame f;
     f.pixels.assign(frame, frame + 64000);
     f.palette.assign(vgaDac, vgaDac + 768);
@@ -112,6 +116,8 @@ void headlessInstall() {
     overrun = 0;
     overrunLimit = 2000;
     polls = 0;
+    refillScript = nullptr;
+    captureFrames = true;
     consoleQueueClear();
     platformQuitRequested = false;
 }
@@ -125,6 +131,8 @@ size_t headlessStepsLeft() { return script.size(); }
 void headlessSetDisplayAvailable(bool available) { displayAvailable = available; }
 void headlessSetMouseAvailable(bool available) { mouseAvailable = available; }
 void headlessSetOverrunLimit(int steps) { overrunLimit = steps; }
+void headlessSetRefill(void (*refill)()) { refillScript = refill; }
+void headlessSetFrameCapture(bool capture) { captureFrames = capture; }
 const std::vector<CapturedFrame>& headlessFrames() { return frames; }
 void headlessClearFrames() { frames.clear(); }
 int headlessMousePolls() { return polls; }

@@ -36,6 +36,13 @@ void headlessSetMouseAvailable(bool available);
 // extra steps the test process aborts, since a loop that Escape cannot end
 // would otherwise run forever.
 void headlessSetOverrunLimit(int steps);
+// Called whenever the script is used up, before the Escape presses above: it
+// may append steps (input made up as it goes, for the soak and the fuzzing).
+// Null for none.
+void headlessSetRefill(void (*refill)());
+// Whether presents are kept as captured frames (on after headlessInstall);
+// long runs that never look at them turn it off.
+void headlessSetFrameCapture(bool capture);
 
 // Helpers to build scripts.
 ScriptStep stepAt(int16_t x, int16_t y, uint16_t buttons = 0, int ticks = 0);

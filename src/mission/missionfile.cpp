@@ -228,6 +228,7 @@ uint8_t readBriefing(ByteSource& in, char* line, const char* section) {
 }  // namespace
 
 FILE* (*missionTempStreamOpener)(int fd) = openTempStream;
+uint32_t missionLoadCount = 0;
 
 void remapTargetReference(int16_t oldIndex, int16_t newIndex) {
     const int32_t targets = boundedCount(mission.targetCount, TargetCapacity);
@@ -411,6 +412,7 @@ static uint8_t loadMissionFile(const char* fileName) {
     if (result != MissionOk) return result;
     std::memcpy(&mission, &scratch, sizeof mission);
     std::memset(listSelection, 0, sizeof listSelection);
+    missionLoadCount++;
     return MissionOk;
 }
 

@@ -19,6 +19,9 @@ enum : uint8_t {
 uint8_t saveMission(const char* fileName);
 // Replaces the mission only when the whole file is sound; resets TickCounter.
 uint8_t loadMission(const char* fileName);
+// Missions loaded so far: lets a watcher tell a mission that came from a file
+// (whatever its counts) from one the clicks made.
+extern uint32_t missionLoadCount;
 void remapTargetReference(int16_t oldIndex, int16_t newIndex);
 
 // The stream saveMission fills, opened on the descriptor of its freshly made

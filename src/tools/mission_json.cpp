@@ -25,8 +25,13 @@ void appendUtf8(std::string& out, uint32_t cp) {
     } else if (cp < 0x800) {
         out += char(0xC0 | (cp >> 6));
         out += char(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
         out += char(0x80 | ((cp >> 6) & 0x3F));
         out += char(0x80 | (cp & 0x3F));
     }
@@ -244,6 +249,11 @@ void readObjects(Reader& in, const json& doc, Mission& m) {
     }
     m.objectCount = int16_t(objects.size());
     unknownTypes.report(in, "objects");
+    // The header keeps the number of units in one byte.
+    int units = 0;
+    for (int i = 0; i < m.objectCount; i++) units += isUnit(m.objects[i].type) ? 1 : 0;
+    if (units > 255)
+        in.error("objects", std::to_string(units) + " units (type below 20), more than the file's 255");
     if (m.objectCount > 0 && m.objects[0].type != 0)
         in.warn("objects[0].type", "the editor makes its first object the COMMANDO (type 0)");
 
@@ -362,6 +372,79 @@ void readTargets(Reader& in, const json& doc, Mission& m) {
                                                              ": saving sets every GO flag anew");
 }
 
+// The parser's events handed on to the library's own tree builder, with the
+// JSON path of the value being read kept alongside: a number beyond a double
+// (1e400) is refused by the parser itself, and the message names where it stood.
+struct PathTrackingSax {
+    nlohmann::detail::json_sax_dom_parser<json> tree;
+    struct Level {
+        bool array;
+        size_t index;
+        std::string key;
+    };
+    std::vector<Level> levels;
+    std::string error;
+
+    explicit PathTrackingSax(json& root) : tree(root, false) {}
+
+    std::string path() const {
+        std::string p;
+        for (const Level& l : levels)
+            p = l.array ? indexed(p, l.index) : p.empty() ? l.key : member(p, l.key.c_str());
+        return p;
+    }
+    bool done(bool ok) {
+        if (!levels.empty() && levels.back().array) levels.back().index++;
+        return ok;
+    }
+    bool open(bool array, bool ok) {
+        levels.push_back(Level{array, 0, ""});
+        return ok;
+    }
+    bool close(bool ok) {
+        if (!levels.empty()) levels.pop_back();
+        return done(ok);
+    }
+
+    bool null() { return done(tree.null()); }
+    bool boolean(bool v) { return done(tree.boolean(v)); }
+    bool number_integer(json::number_integer_t v) { return done(tree.number_integer(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return done(tree.number_unsigned(v)); }
+    bool number_float(json::number_float_t v, const std::string& s) { return done(tree.number_float(v, s)); }
+    bool string(std::string& v) { return done(tree.string(v)); }
+    bool binary(json::binary_t& v) { return done(tree.binary(v)); }
+    bool start_object(size_t n) { return open(false, tree.start_object(n)); }
+    bool key(std::string& k) {
+        if (!levels.empty()) levels.back().key = k;
+        return tree.key(k);
+    }
+    bool end_object() { return close(tree.end_object()); }
+    bool start_array(size_t n) { return open(true, tree.start_array(n)); }
+    bool end_array() { return close(tree.end_array()); }
+    bool parse_error(size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        tree.parse_error(position, token, e);
+        if (e.id == 406) {  // number overflow
+            std::string shown = token.size() > 24 ? token.substr(0, 21) + "..." : token;
+            const std::string where = path();
+            error = (where.empty() ? std::string("the top level") : where) + ": " + shown +
+                    " is too large for a number";
+        } else {
+            const std::string what = e.what();
+            const size_t bracket = what.find("] ");
+            error = "malformed JSON: " + (bracket == std::string::npos ? what : what.substr(bracket + 2));
+        }
+        return false;
+    }
+};
+
+// The document, or false with the reason in error; the parser throws nothing here.
+bool parseJson(const std::string& text, json& doc, std::string& error) {
+    PathTrackingSax sax(doc);
+    if (json::sax_parse(text, &sax) && !sax.tree.is_errored()) return true;
+    error = sax.error.empty() ? "malformed JSON" : sax.error;
+    return false;
+}
+
 }  // namespace
 
 std::string briefingToUtf8(const char* line) {
@@ -383,13 +466,9 @@ const char* saveRefusal(const Mission& m) {
 bool missionFromJson(const std::string& text, Mission& m, JsonReport& report) {
     Reader in{report};
     json doc;
-    // The parser reports malformed text only by throwing; nothing else here does.
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        const size_t bracket = what.find("] ");
-        report.errors.push_back("malformed JSON: " + (bracket == std::string::npos ? what : what.substr(bracket + 2)));
+    std::string parseError;
+    if (!parseJson(text, doc, parseError)) {
+        report.errors.push_back(parseError);
         return false;
     }
     if (!doc.is_object()) {

@@ -3,6 +3,10 @@
 // writer, sprites and palette, and packs the editor's art into its archive.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <new>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -186,9 +190,13 @@ int runImport(const std::string& jsonFile, const std::string& file) {
         reportError(file, error);
         return ExitInvalid;
     }
-    if (saveMission(temp.c_str()) != MissionOk) {
+    const uint8_t saved = saveMission(temp.c_str());
+    if (saved != MissionOk) {
+        const int saveErrno = errno;
         discardTemp(temp);
-        reportError(file, "cannot write the mission");
+        // The JSON checks refuse every mission the writer would; this names a fault of the disk.
+        reportError(file, saved == MissionMalformed ? std::string("cannot write the mission: the file cannot hold it")
+                                                    : std::string("cannot write the mission: ") + std::strerror(saveErrno));
         return ExitInvalid;
     }
     static Mission check;
@@ -222,9 +230,7 @@ int runUnpack(const std::string& archive, const std::string& outDir) {
     return ExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App app{"Checks, inspects, renders and converts mission files (.MAP) with the editor's own reader, "
                  "writer, sprites and palette; packs the editor's art into its resource archive."};
     app.name("mission-tool");
@@ -294,4 +300,22 @@ int main(int argc, char** argv) {
     if (pack->parsed()) return runPack(packDir, packOut, packPartial);
     if (unpack->parsed()) return runUnpack(unpackRes, unpackDir);
     return ExitUsage;
+}
+
+}  // namespace
+
+// The libraries (the standard one, the JSON and command-line ones) report
+// running out of memory and a few system failures only by throwing; none of
+// them may end the program without its one-line message and status.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "mission-tool: out of memory\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mission-tool: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "mission-tool: unexpected failure\n");
+    }
+    return ExitInvalid;
 }

@@ -523,7 +523,9 @@ int packAssets(const std::string& assetsDir, const std::string& outFile, std::st
         error = assetsDir + ": " + ec.message();
         return 1;
     }
-    for (const fs::directory_entry& entry : it) {
+    // Stepped with an error code: the range-for's increment would throw on a failing read.
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
         if (!entry.is_regular_file(ec)) continue;
         const std::string extension = lower(entry.path().extension().string());
         if (extension != ".png" && extension != ".gpl") continue;
@@ -548,6 +550,10 @@ int packAssets(const std::string& assetsDir, const std::string& outFile, std::st
             return 1;
         }
         found[name] = entry.path();
+    }
+    if (ec) {
+        error = assetsDir + ": " + ec.message();
+        return 1;
     }
 
     // The fixed order first, then (only when completeness is not required) the rest by name.

@@ -273,8 +273,23 @@ TEST_F(ToolTest, ImportRefusesWhatTheFileCannotHoldNamingThePath) {
         for (int i = 0; i < 101; i++) list += std::string(i ? "," : "") + "[0,0]";
         return list + "]]";
     }();
+    const std::string manyUnits = [] {
+        std::string list = "[";
+        for (int i = 0; i < 256; i++) list += std::string(i ? "," : "") + R"({"x":0,"y":0,"type":1})";
+        return list + "]";
+    }();
     const Case cases[] = {
         {R"({"width": 2, "height": )", "malformed JSON"},
+        // Numbers beyond a double: the parser's refusal, with the path, not an abort.
+        {replaced(R"("width": 3)", R"("width": 1e400)"), "width: 1e400 is too large for a number"},
+        {replaced(R"("width": 3)", R"("width": -1e400)"), "width: -1e400 is too large for a number"},
+        {replaced("[2, 1]", "[2, 1E999]"), "routes[0][1][1]: 1E999 is too large for a number"},
+        {"1e400", "the top level: 1e400 is too large for a number"},
+        {replaced(R"("objects": [)", R"("objects": )" + manyUnits + R"(, "unused": [)"),
+         "objects: 256 units (type below 20), more than the file's 255"},
+        // A character beyond U+FFFF is shown as the four bytes it is.
+        {minimalJson(R"("briefingLine1": "A\ud83d\ude00", )"),
+         "briefingLine1: character \"\U0001F600\" (U+1F600) is not in the font's alphabet"},
         {"[1, 2]", "the top level must be an object"},
         {replaced(R"("width": 3,)", ""), "width: is missing"},
         {replaced(R"("width": 3)", R"("width": )" + std::string(100000, '[') + std::string(100000, ']')),

@@ -1,0 +1,255 @@
+#include "support/editor_input.h"
+
+#include "devices/mouse.h"
+
+namespace {
+
+// Keys a user presses. Characters are what the console hands the text
+// fields; ctrl wraps the key in a left Ctrl press and release.
+struct KeyKind {
+    uint8_t scan;
+    uint8_t character;
+    bool extended;
+    bool ctrl;
+};
+const KeyKind keyTable[] = {
+    {0x01, 27, false, false},                                                  // Escape
+    {0x1C, 13, false, false},   {0x0E, 8, false, false},                       // Enter, Backspace
+    {0x3B, 0, false, false},                                                   // F1
+    {0x1E, 'A', false, false},  {0x30, 'B', false, false}, {0x2D, 'X', false, false},
+    {0x02, '1', false, false},  {0x03, '2', false, false}, {0x04, '3', false, false},
+    {0x05, '4', false, false},  {0x06, '5', false, false},                     // 1..5
+    {0x34, '.', false, false},  {0x39, ' ', false, false}, {0x35, '/', false, false},
+    {0x48, 0, true, false},     {0x50, 0, true, false},                        // Up, Down
+    {0x4B, 0, true, false},     {0x4D, 0, true, false},                        // Left, Right
+    {0x47, 0, true, false},     {0x4F, 0, true, false},    {0x53, 0, true, false},  // Home, End, Delete
+    {0x0F, 9, false, false},                                                   // Tab
+    {0x2C, 26, false, true},    {0x15, 25, false, true},                       // Ctrl+Z, Ctrl+Y
+    {0x1F, 19, false, true},    {0x18, 15, false, true},                       // Ctrl+S, Ctrl+O
+    {0x31, 'N', false, false},  {0x15, 'Y', false, false},                     // answers to questions
+};
+constexpr uint32_t KeyCount = sizeof keyTable / sizeof keyTable[0];
+
+// Places worth clicking: the editor's controls and those of its dialogs.
+struct Spot {
+    int16_t x, y;
+};
+const Spot spots[] = {
+    {20, 178}, {20, 186}, {20, 194}, {60, 178}, {110, 178},      // modes
+    {120, 187}, {120, 192}, {120, 197},                          // target kinds
+    {305, 10}, {305, 188},                                       // list arrows
+    {305, 30}, {305, 48}, {305, 66}, {305, 84}, {305, 102}, {305, 120}, {305, 138}, {305, 156},  // list rows
+    {192, 187}, {197, 187}, {180, 188}, {180, 194},              // size arrows
+    {220, 190}, {220, 180}, {260, 180}, {260, 190},              // New, Settings, Open, Save
+    {200, 120}, {74, 111}, {97, 111}, {100, 83}, {100, 93},      // settings: OK, time arrows, briefing
+    {150, 82}, {150, 96},                                        // new mission: erase all, keep the map
+    {80, 58}, {80, 65}, {80, 72}, {80, 79}, {80, 86}, {80, 93}, {80, 100}, {80, 107}, {80, 114},  // file rows
+    {125, 60}, {125, 126}, {80, 130}, {70, 140}, {110, 140},     // file selector: arrows, name, OK, Cancel
+};
+constexpr uint32_t SpotCount = sizeof spots / sizeof spots[0];
+
+ScriptStep stepFrom(const PointerState& p, int ticks = 0) { return stepAt(p.x, p.y, p.buttons, ticks); }
+
+void pressAndRelease(std::vector<ScriptStep>& out, PointerState& p, uint16_t button, int holdSteps = 1) {
+    p.buttons = button;
+    for (int i = 0; i < holdSteps; i++) out.push_back(stepFrom(p));
+    p.buttons = 0;
+    out.push_back(stepFrom(p));
+}
+
+void addKey(ScriptStep& step, const KeyKind& k) {
+    if (k.ctrl) step.keys.push_back(keyPress(0x1D));
+    step.keys.push_back(keyPress(k.scan, k.character, k.extended));
+    step.keys.push_back(keyRelease(k.scan, k.extended));
+    if (k.ctrl) step.keys.push_back(keyRelease(0x1D));
+}
+
+void moveTo(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    p.x = static_cast<int16_t>(choose(in, 320));
+    p.y = static_cast<int16_t>(choose(in, 200));
+    out.push_back(stepFrom(p, static_cast<int>(choose(in, 3))));
+}
+
+void clickAnywhere(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    p.x = static_cast<int16_t>(choose(in, 320));
+    p.y = static_cast<int16_t>(choose(in, 200));
+    pressAndRelease(out, p, choose(in, 4) == 0 ? MouseRight : MouseLeft);
+}
+
+void clickControl(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    const Spot& s = spots[choose(in, SpotCount)];
+    p.x = s.x;
+    p.y = s.y;
+    pressAndRelease(out, p, MouseLeft);
+}
+
+void clickCell(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    p.x = static_cast<int16_t>(21 * choose(in, 14) + choose(in, 21));
+    p.y = static_cast<int16_t>(17 * choose(in, 10) + choose(in, 17));
+    pressAndRelease(out, p, choose(in, 3) == 0 ? MouseRight : MouseLeft);
+}
+
+void drag(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    p.buttons = choose(in, 3) == 0 ? MouseRight : MouseLeft;
+    const uint32_t moves = 1 + choose(in, 8);
+    for (uint32_t i = 0; i < moves; i++) {
+        p.x = static_cast<int16_t>(p.x + static_cast<int>(choose(in, 43)) - 21);
+        p.y = static_cast<int16_t>(p.y + static_cast<int>(choose(in, 35)) - 17);
+        out.push_back(stepFrom(p));
+    }
+    p.buttons = 0;
+    out.push_back(stepFrom(p));
+}
+
+// Held with the timer running: list and settings arrows repeat, edges scroll.
+void hold(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    const Spot& s = spots[choose(in, SpotCount)];
+    p.x = s.x;
+    p.y = s.y;
+    p.buttons = MouseLeft;
+    const uint32_t steps = 1 + choose(in, 12);
+    for (uint32_t i = 0; i < steps; i++) out.push_back(stepFrom(p, 3));
+    p.buttons = 0;
+    out.push_back(stepFrom(p));
+}
+
+void edge(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    const uint32_t side = choose(in, 4);
+    p.x = side == 0 ? 0 : side == 1 ? 319 : static_cast<int16_t>(choose(in, 320));
+    p.y = side == 2 ? 0 : side == 3 ? 199 : static_cast<int16_t>(choose(in, 200));
+    const uint32_t steps = 1 + choose(in, 6);
+    for (uint32_t i = 0; i < steps; i++) out.push_back(stepFrom(p, 5));
+}
+
+void key(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    ScriptStep s = stepFrom(p);
+    addKey(s, keyTable[choose(in, KeyCount)]);
+    out.push_back(s);
+}
+
+void typing(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    ScriptStep s = stepFrom(p);
+    const uint32_t n = 1 + choose(in, 6);
+    for (uint32_t i = 0; i < n; i++) addKey(s, keyTable[4 + choose(in, 11)]);  // letters, digits, signs
+    out.push_back(s);
+}
+
+void ticks(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    out.push_back(stepFrom(p, static_cast<int>(1 + choose(in, 20))));
+}
+
+// Whole dialogs, so that loading and saving happen often enough to matter.
+void openFile(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    p.x = 260, p.y = 180;
+    pressAndRelease(out, p, MouseLeft);
+    p.x = 80, p.y = static_cast<int16_t>(58 + 7 * choose(in, 9));
+    pressAndRelease(out, p, MouseLeft);
+    p.x = 70, p.y = 140;
+    pressAndRelease(out, p, MouseLeft);
+}
+
+void saveFile(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    p.x = 260, p.y = 190;
+    pressAndRelease(out, p, MouseLeft);
+    if (choose(in, 2) == 0) {
+        p.x = 80, p.y = static_cast<int16_t>(58 + 7 * choose(in, 9));
+        pressAndRelease(out, p, MouseLeft);
+    } else {
+        p.x = 80, p.y = 130;
+        p.buttons = MouseLeft;
+        out.push_back(stepFrom(p));
+        p.buttons = 0;
+        ScriptStep name = stepFrom(p);
+        const uint32_t n = 1 + choose(in, 3);
+        for (uint32_t i = 0; i < n; i++) addKey(name, keyTable[4 + choose(in, 3)]);
+        addKey(name, keyTable[1]);  // Enter
+        out.push_back(name);
+    }
+    p.x = 70, p.y = 140;
+    pressAndRelease(out, p, MouseLeft);
+}
+
+// A user done with whatever is open: Escape, OK and Cancel.
+void closeAll(InputSource&, PointerState& p, std::vector<ScriptStep>& out) {
+    windDownSteps(out);
+    p.x = 110, p.y = 140, p.buttons = 0;
+}
+
+struct InputKind {
+    const char* name;
+    uint32_t weight;
+    void (*make)(InputSource& in, PointerState& p, std::vector<ScriptStep>& out);
+};
+// One line per kind of input; a mouse wheel joins here once the platform has one.
+const InputKind inputKinds[] = {
+    {"move", 6, moveTo},        {"click", 6, clickAnywhere}, {"control", 12, clickControl},
+    {"cell", 10, clickCell},    {"drag", 4, drag},           {"hold", 3, hold},
+    {"edge", 2, edge},          {"key", 4, key},             {"type", 2, typing},
+    {"ticks", 2, ticks},        {"open", 1, openFile},       {"save", 1, saveFile},
+    {"close", 2, closeAll},
+};
+
+uint32_t totalWeight() {
+    uint32_t total = 0;
+    for (const InputKind& k : inputKinds) total += k.weight;
+    return total;
+}
+
+}  // namespace
+
+InputSource bytesSource(const uint8_t* data, size_t size) {
+    InputSource in;
+    in.data = data;
+    in.size = size;
+    return in;
+}
+
+InputSource randomSource(uint64_t seed) {
+    InputSource in;
+    in.random = true;
+    in.state = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
+    if (in.state == 0) in.state = 1;
+    return in;
+}
+
+bool sourceUsedUp(const InputSource& in) { return !in.random && in.pos >= in.size; }
+
+uint32_t choose(InputSource& in, uint32_t n) {
+    if (n <= 1) return 0;
+    uint32_t v;
+    if (in.random) {
+        // xorshift64*
+        in.state ^= in.state >> 12;
+        in.state ^= in.state << 25;
+        in.state ^= in.state >> 27;
+        v = static_cast<uint32_t>((in.state * 0x2545F4914F6CDD1Dull) >> 32);
+    } else {
+        if (in.pos >= in.size) return 0;
+        v = in.data[in.pos++];
+        if (n > 256 && in.pos < in.size) v = (v << 8) | in.data[in.pos++];
+    }
+    return v % n;
+}
+
+const char* generateInput(InputSource& in, PointerState& pointer, std::vector<ScriptStep>& out) {
+    static const uint32_t total = totalWeight();
+    uint32_t pick = choose(in, total);
+    for (const InputKind& k : inputKinds) {
+        if (pick < k.weight) {
+            k.make(in, pointer, out);
+            return k.name;
+        }
+        pick -= k.weight;
+    }
+    return "none";
+}
+
+void windDownSteps(std::vector<ScriptStep>& out) {
+    ScriptStep escape = stepAt(200, 120);
+    escape.keys = {keyPress(0x01, 27), keyRelease(0x01)};
+    out.push_back(escape);
+    out.push_back(stepAt(200, 120, MouseLeft));  // settings OK, new mission's cancel
+    out.push_back(stepAt(200, 120));
+    out.push_back(stepAt(110, 140, MouseLeft));  // file selector Cancel
+    out.push_back(stepAt(110, 140));
+}
