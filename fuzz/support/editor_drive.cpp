@@ -31,7 +31,15 @@ void refill() {
     std::vector<ScriptStep> steps;
     if (source && !sourceUsedUp(*source)) {
         const char* kind = generateInput(*source, pointer, steps);
-        if (currentPass >= tracePass) std::fprintf(stderr, "pass %llu: %s\n", (unsigned long long)currentPass, kind);
+        if (currentPass >= tracePass) {
+            std::fprintf(stderr, "pass %llu: %s", (unsigned long long)currentPass, kind);
+            for (const ScriptStep& s : steps) {
+                std::fprintf(stderr, " (%d,%d%s%s", s.x, s.y, s.buttons & 1 ? " L" : "", s.buttons & 2 ? " R" : "");
+                for (const ScriptKey& k : s.keys) std::fprintf(stderr, " %s%02X", k.pressed ? "+" : "-", k.scanCode);
+                std::fprintf(stderr, s.ticks ? " t%d)" : ")", s.ticks);
+            }
+            std::fprintf(stderr, "\n");
+        }
     } else if (windDowns++ < 40) {
         windDownSteps(steps);
     }

@@ -57,11 +57,16 @@ void pressAndRelease(std::vector<ScriptStep>& out, PointerState& p, uint16_t but
     out.push_back(stepFrom(p));
 }
 
-void addKey(ScriptStep& step, const KeyKind& k) {
-    if (k.ctrl) step.keys.push_back(keyPress(0x1D));
-    step.keys.push_back(keyPress(k.scan, k.character, k.extended));
-    step.keys.push_back(keyRelease(k.scan, k.extended));
-    if (k.ctrl) step.keys.push_back(keyRelease(0x1D));
+// A key goes down on one step and up on the next, as a hand does: loops that
+// wait for a key look for the press as the last thing the keyboard sent.
+void addKey(std::vector<ScriptStep>& out, const PointerState& p, const KeyKind& k) {
+    ScriptStep down = stepFrom(p), up = stepFrom(p);
+    if (k.ctrl) down.keys.push_back(keyPress(0x1D));
+    down.keys.push_back(keyPress(k.scan, k.character, k.extended));
+    up.keys.push_back(keyRelease(k.scan, k.extended));
+    if (k.ctrl) up.keys.push_back(keyRelease(0x1D));
+    out.push_back(down);
+    out.push_back(up);
 }
 
 void moveTo(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
@@ -122,16 +127,12 @@ void edge(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
 }
 
 void key(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
-    ScriptStep s = stepFrom(p);
-    addKey(s, keyTable[choose(in, KeyCount)]);
-    out.push_back(s);
+    addKey(out, p, keyTable[choose(in, KeyCount)]);
 }
 
 void typing(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
-    ScriptStep s = stepFrom(p);
     const uint32_t n = 1 + choose(in, 6);
-    for (uint32_t i = 0; i < n; i++) addKey(s, keyTable[4 + choose(in, 11)]);  // letters, digits, signs
-    out.push_back(s);
+    for (uint32_t i = 0; i < n; i++) addKey(out, p, keyTable[4 + choose(in, 11)]);  // letters, digits, signs
 }
 
 void ticks(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
@@ -156,14 +157,10 @@ void saveFile(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
         pressAndRelease(out, p, MouseLeft);
     } else {
         p.x = 80, p.y = 130;
-        p.buttons = MouseLeft;
-        out.push_back(stepFrom(p));
-        p.buttons = 0;
-        ScriptStep name = stepFrom(p);
+        pressAndRelease(out, p, MouseLeft);
         const uint32_t n = 1 + choose(in, 3);
-        for (uint32_t i = 0; i < n; i++) addKey(name, keyTable[4 + choose(in, 3)]);
-        addKey(name, keyTable[1]);  // Enter
-        out.push_back(name);
+        for (uint32_t i = 0; i < n; i++) addKey(out, p, keyTable[4 + choose(in, 3)]);
+        addKey(out, p, keyTable[1]);  // Enter
     }
     p.x = 70, p.y = 140;
     pressAndRelease(out, p, MouseLeft);
@@ -245,9 +242,7 @@ const char* generateInput(InputSource& in, PointerState& pointer, std::vector<Sc
 }
 
 void windDownSteps(std::vector<ScriptStep>& out) {
-    ScriptStep escape = stepAt(200, 120);
-    escape.keys = {keyPress(0x01, 27), keyRelease(0x01)};
-    out.push_back(escape);
+    addKey(out, PointerState{200, 120, 0}, keyTable[0]);  // Escape
     out.push_back(stepAt(200, 120, MouseLeft));  // settings OK, new mission's cancel
     out.push_back(stepAt(200, 120));
     out.push_back(stepAt(110, 140, MouseLeft));  // file selector Cancel

@@ -53,6 +53,13 @@ void settingsScreen() {
     }
 }
 
+// The routes and targets lists name items that are gone: back to their first
+// row, "NEW..".
+static void resetItemLists() {
+    listSelection[ModeRoutes] = listSelection[ModeTargets] = 0;
+    listScroll[ModeRoutes] = listScroll[ModeTargets] = 0;
+}
+
 void newMissionScreen() {
     erasePointer(BackBuffer, PointerSave);
     bool done = false;
@@ -65,11 +72,13 @@ void newMissionScreen() {
                 mission.objectCount = 0;
                 mission.targetCount = 0;
                 clearMission();
+                resetItemLists();
                 done = true;
             } else if (within(mouseX, 91, 215) && within(mouseY, 93, 100)) {
                 mission.routeCount = 0;
                 mission.targetCount = 0;
                 mission.objectCount = 0;
+                resetItemLists();
                 done = true;
             } else if (within(mouseX, 179, 241) && within(mouseY, 116, 124)) {
                 done = true;

@@ -222,6 +222,11 @@ TEST_F(DialogTest, NewMissionEraseAllKeepsOnlyTheMapSize) {
 
 TEST_F(DialogTest, NewMissionSaveMapKeepsTheMapOnly) {
     fillMission();
+    // Selections and scroll on routes and targets that are about to go.
+    listSelection[ModeRoutes] = 3;
+    listSelection[ModeTargets] = 2;
+    listScroll[ModeRoutes] = 1;
+    listSelection[ModeTerrain] = 7;
     std::vector<ScriptStep> s;
     click(s, SaveMapX, SaveMapY);
     headlessScript(s);
@@ -234,6 +239,11 @@ TEST_F(DialogTest, NewMissionSaveMapKeepsTheMapOnly) {
     EXPECT_STREQ(mission.briefingLine1, "LINE ONE");
     EXPECT_EQ(mission.timeLimit, 20);
     for (int i = 0; i < 30 * 80; i++) ASSERT_EQ(mission.terrainPlane[i], i % 19) << i;
+    // Both lists stand on their "NEW.." row again; the kind lists keep theirs.
+    EXPECT_EQ(listSelection[ModeRoutes], 0);
+    EXPECT_EQ(listSelection[ModeTargets], 0);
+    EXPECT_EQ(listScroll[ModeRoutes], 0);
+    EXPECT_EQ(listSelection[ModeTerrain], 7);
 }
 
 TEST_F(DialogTest, NewMissionOkChangesNothing) {
