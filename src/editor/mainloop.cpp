@@ -8,6 +8,7 @@
 #include "devices/platform.h"
 #include "dialogs/dialogs.h"
 #include "editor/editor.h"
+#include "editor/shortcuts.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -113,6 +114,7 @@ void startEditor() {
     targetKind = 0;
     pressState = PressIdle;
     quitRequested = false;
+    dropDialogInput();  // the key that closed the help is the help's
 }
 
 static bool inside(int x, int y, int x1, int x2, int y1, int y2) {
@@ -201,6 +203,7 @@ void mainLoopPass() {
     // The first object is always the commando; an empty mission has none to change.
     if (mission.objectCount > 0) mission.objects[0].type = 0;
 
+    handleShortcutKeys();
     if (mouseButtons & MouseLeft)
         leftButtonSteps();
     else
@@ -214,10 +217,16 @@ void mainLoopPass() {
     viewOriginRow = static_cast<int16_t>(scrollRow - 9);
 
     countObjectsPerCell(viewOriginColumn, viewOriginRow);
+    // Keys typed into a dialog this pass opened were the dialog's; what
+    // arrives while the frame is drawn is handled next pass.
+    dropDialogInput();
     drawEditorScreen(viewOriginColumn, viewOriginRow, currentMode, targetKind);
     countObjectsPerCell(viewOriginColumn, viewOriginRow);
 
-    if (isKeyDown(KeyBits, ScanF1)) showHelp();
+    if (isKeyDown(KeyBits, ScanF1)) {
+        showHelp();
+        dropDialogInput();
+    }
     if (isKeyDown(KeyBits, ScanEscape)) quitRequested = true;
 }
 
