@@ -8,6 +8,7 @@
 #include "devices/platform.h"
 #include "dialogs/dialogs.h"
 #include "editor/editor.h"
+#include "editor/history.h"
 #include "editor/shortcuts.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
@@ -106,6 +107,7 @@ void startEditor() {
     buildTintTable("col", BackBuffer, tintTableA, 12, 60, 4, 10);
     buildTintTable("col", BackBuffer, tintTableB, 6, 60, 4, 10);
     clearMission();
+    historyReset();
     drawEditorScreen(0, 0, ModeTerrain, 0);
     showHelp();
     installKeyboardHandler();
@@ -202,6 +204,9 @@ void mainLoopPass() {
     hoverRow = static_cast<int16_t>(mouseY / 17 + scrollRow - 9);
     // The first object is always the commando; an empty mission has none to change.
     if (mission.objectCount > 0) mission.objects[0].type = 0;
+    // A press (a whole drag, a dialog it opened) is one step, ended once
+    // every button is up.
+    if ((mouseButtons & (MouseLeft | MouseRight)) == 0) historyCommit();
 
     handleShortcutKeys();
     if (mouseButtons & MouseLeft)
