@@ -9,6 +9,7 @@
 #include "devices/platform.h"
 #include "devices/platform_headless.h"
 #include "editor/editor.h"
+#include "editor/history.h"
 #include "mission/missionfile.h"
 #include "resources/archive.h"
 #include "support/editor_invariants.h"
@@ -137,6 +138,7 @@ DriveResult driveEditor(InputSource& in, int startMission, uint64_t maxPasses, u
 
     resetEditorState();
     mission = startMissions[startMission >= 0 && startMission < StartMissions ? startMission : 0];
+    historyReset();  // no undo back into an earlier run
     std::memset(KeyBits, 0, sizeof KeyBits);
     consoleQueueClear();
     TickCounter = 0;

@@ -166,6 +166,13 @@ void saveFile(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
     pressAndRelease(out, p, MouseLeft);
 }
 
+// Notches of the mouse wheel, up (+) or down, where the pointer is.
+void wheel(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    ScriptStep s = stepFrom(p);
+    s.wheel = static_cast<int>(choose(in, 7)) - 3;
+    out.push_back(s);
+}
+
 // A user done with whatever is open: Escape, OK and Cancel.
 void closeAll(InputSource&, PointerState& p, std::vector<ScriptStep>& out) {
     windDownSteps(out);
@@ -177,13 +184,13 @@ struct InputKind {
     uint32_t weight;
     void (*make)(InputSource& in, PointerState& p, std::vector<ScriptStep>& out);
 };
-// One line per kind of input; a mouse wheel joins here once the platform has one.
+// One line per kind of input.
 const InputKind inputKinds[] = {
     {"move", 6, moveTo},        {"click", 6, clickAnywhere}, {"control", 12, clickControl},
     {"cell", 10, clickCell},    {"drag", 4, drag},           {"hold", 3, hold},
     {"edge", 2, edge},          {"key", 4, key},             {"type", 2, typing},
     {"ticks", 2, ticks},        {"open", 1, openFile},       {"save", 1, saveFile},
-    {"close", 2, closeAll},
+    {"close", 2, closeAll},     {"wheel", 2, wheel},
 };
 
 uint32_t totalWeight() {
