@@ -29,6 +29,8 @@ const KeyKind keyTable[] = {
     {0x31, 'N', false, false},  {0x15, 'Y', false, false},                     // answers to questions
 };
 constexpr uint32_t KeyCount = sizeof keyTable / sizeof keyTable[0];
+// The printable run of the table (A to '/'), which typing draws from.
+constexpr uint32_t TypedFirst = 4, TypedCount = 11;
 
 // Places worth clicking: the editor's controls and those of its dialogs.
 struct Spot {
@@ -132,7 +134,7 @@ void key(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
 
 void typing(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
     const uint32_t n = 1 + choose(in, 6);
-    for (uint32_t i = 0; i < n; i++) addKey(out, p, keyTable[4 + choose(in, 11)]);  // letters, digits, signs
+    for (uint32_t i = 0; i < n; i++) addKey(out, p, keyTable[TypedFirst + choose(in, TypedCount)]);
 }
 
 void ticks(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
@@ -159,7 +161,7 @@ void saveFile(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
         p.x = 80, p.y = 130;
         pressAndRelease(out, p, MouseLeft);
         const uint32_t n = 1 + choose(in, 3);
-        for (uint32_t i = 0; i < n; i++) addKey(out, p, keyTable[4 + choose(in, 3)]);
+        for (uint32_t i = 0; i < n; i++) addKey(out, p, keyTable[TypedFirst + choose(in, 3)]);  // A, B, X
         addKey(out, p, keyTable[1]);  // Enter
     }
     p.x = 70, p.y = 140;
