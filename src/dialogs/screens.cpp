@@ -2,6 +2,7 @@
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/modal.h"
 #include "editor/editor.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
@@ -80,16 +81,21 @@ void newMissionScreen() {
 }
 
 void showMessage(const char* text) {
+    ModalInput input;
+    modalBegin(input, BackBuffer);
     fillRect(BackBuffer, 50, 55, 270, 90, 12);
     fillRect(BackBuffer, 50, 55, 270, 56, 26);
     fillRect(BackBuffer, 50, 89, 270, 90, 27);
     fillRect(BackBuffer, 50, 55, 51, 90, 26);
     fillRect(BackBuffer, 269, 55, 270, 90, 27);
     drawText(160, 70, BackBuffer, editorFont, text, 1, 1);
-    flipFrame(BackBuffer);
-    waitForKey(0);
-    // An Escape that closed the box must not also end the editor.
-    releaseKey(KeyBits, ScanEscape);
+    // Without a word on how to go on, a box that waits looks like a hang.
+    drawText(160, 80, BackBuffer, editorFont, MessageHowToGoOn, 1, 1);
+    int event = ModalNothing;
+    while (event == ModalNothing) event = modalPass(input, BackBuffer);
+    // The key or click that closed the box is the box's: an Escape does not
+    // also end the editor, a letter does not act on the main screen.
+    modalEnd(BackBuffer, event);
 }
 
 void showHelp() {

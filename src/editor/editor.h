@@ -13,6 +13,11 @@ enum PressState : uint8_t { PressIdle = 0, PressHandled = 1, PressAfterDialog = 
 extern const int16_t modeButtonX[5];
 extern const int16_t modeButtonY[5];
 extern const int16_t kindButtonY[3];
+// The map width's readout sits below the selected item's name, which runs
+// across the panel's top row.
+constexpr int16_t WidthReadoutX = 181, WidthReadoutY = 177;
+// The help button below the list's down arrow.
+constexpr int16_t HelpButtonLeft = 288, HelpButtonRight = 318, HelpButtonTop = 194, HelpButtonBottom = 199;
 
 extern int16_t currentMode;
 extern int16_t targetKind;

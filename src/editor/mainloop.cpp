@@ -167,6 +167,12 @@ static void leftButtonSteps() {
     if (inside(x, y, 245, 281, 186, 195)) {  // L6: Save; its message boxes leave the press alone
         if (saveMissionDialog()) pressState = PressAfterDialog;
     }
+    // The help button answers a new press only, as F1 answers a key.
+    if (pressState == PressIdle && inside(x, y, HelpButtonLeft, HelpButtonRight, HelpButtonTop, HelpButtonBottom)) {
+        showHelp();
+        dropDialogInput();
+        pressState = PressAfterDialog;
+    }
     if (pressState == PressIdle) sizeButtons();  // L7
     // L8: terrain keeps painting while held; every other tool acts once per press.
     if ((pressState == PressIdle || (pressState == PressHandled && currentMode == ModeTerrain)) &&

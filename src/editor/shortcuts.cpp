@@ -1,5 +1,6 @@
 #include "editor/shortcuts.h"
 
+#include "dialogs/dialogs.h"
 #include "editor/editor.h"
 
 bool handleShortcutKey(const LabelledKey& key) {
@@ -8,6 +9,14 @@ bool handleShortcutKey(const LabelledKey& key) {
     if (mods == 0 && key.label >= '1' && key.label <= '5') {
         currentMode = static_cast<int16_t>(key.label - '1');
         return false;
+    }
+    // Ctrl+S saves to the mission's own file, Ctrl+O opens; held keys do
+    // not save or open again.
+    if (mods == KeyModCtrl && !(key.mods & KeyModRepeat) && (key.label == 's' || key.label == 'o')) {
+        const bool shown = key.label == 's' ? quickSaveMission() : openMissionDialog();
+        // A click that ended a dialog must not go on into the map.
+        if (shown) pressState = PressAfterDialog;
+        return shown;
     }
     return false;
 }

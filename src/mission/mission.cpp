@@ -43,6 +43,7 @@ const uint8_t objectTypeCodes[ObjectKinds] = {0,  1,  2,  3,  4,  5,  6,  8,  20
                                               23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 37};
 
 const char* const targetKindNames[3] = {"ELIMINATE", "TAKE", "GO"};
+const char* const targetKindButtons[3] = {"ELIMINATE", "TOUCH", "CHECKPOINT"};
 
 void resetMission(Mission& m) {
     std::memset(&m, 0, sizeof m);
