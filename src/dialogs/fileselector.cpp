@@ -107,7 +107,11 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
     std::vector<bool> twin(nameCount > 0 ? nameCount : 0, false);
     for (int16_t i = 1; i < nameCount; i++)
         if (sameWhenShown(nameArea[i - 1], nameArea[i])) twin[i - 1] = twin[i] = true;
+    // A name the box starts with is selected: typing replaces it, as a
+    // name typed into an empty box would be.
+    bool initialSelected = false;
     if (initialName && initialName[0]) {
+        initialSelected = true;
         copyCapitalised(typedName, initialName, 13);
         for (int16_t i = 0; i < nameCount && picked < 0; i++)
             if (std::strcmp(nameArea[i], initialName) == 0) picked = i;
@@ -147,15 +151,17 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
                 // A click on OK or Cancel ends the typing as Enter does and
                 // then counts as that button's click.
                 if (editTextFieldWithPointer(x0 + 9, y0 + 77, 4, 7, frame, font, typedName, 12, 47, 90, 190, 1,
-                                             pointerSprite, pointerSave, okAndCancel, 2) != 0) {
+                                             pointerSprite, pointerSave, okAndCancel, 2, initialSelected) != 0) {
                     mx = mouseX;
                     my = mouseY;
                 }
+                initialSelected = false;
                 if (std::strcmp(before, typedName) != 0) picked = -1;
             }
             if (mx >= x0 + 8 && mx <= x0 + 64 && my >= y0 + 6 && my <= y0 + 74) {
                 int16_t row = (my - y0 - 5) / 7;
                 if (listTop + row < nameCount) {
+                    initialSelected = false;
                     picked = listTop + row;
                     copyCapitalised(typedName, nameArea[picked], sizeof typedName);
                 }

@@ -16,6 +16,7 @@ extern const int16_t kindButtonY[3];
 // The map width's readout sits below the selected item's name, which runs
 // across the panel's top row.
 constexpr int16_t WidthReadoutX = 181, WidthReadoutY = 177;
+static_assert(WidthReadoutY >= 171 + 5 + 1, "a free row between the name (rows 171..175) and the width");
 // The help button below the list's down arrow.
 constexpr int16_t HelpButtonLeft = 288, HelpButtonRight = 318, HelpButtonTop = 194, HelpButtonBottom = 199;
 

@@ -112,9 +112,41 @@ struct Field {
     uint8_t background, cursorColour;
     int16_t spacing;
     int cursor;
+    // The whole text is selected: the first character typed replaces it.
+    bool selected;
 };
 
+// The selected text: the background's colour on a bar of the cursor's.
+void redrawSelection(const Field& f) {
+    int16_t w = 0;
+    uint8_t unused = 0;
+    measureText(f.font, f.text, static_cast<int>(std::strlen(f.text)), f.spacing, w, unused);
+    fillRect(f.frame, f.x, f.y, static_cast<int16_t>(f.x + w), static_cast<int16_t>(f.y + f.height - 1),
+             f.cursorColour);
+    int pen = f.x;
+    for (const char* c = f.text; *c; c++) {
+        const uint8_t* g = glyphOf(f.font, static_cast<uint8_t>(*c));
+        if (!g) continue;
+        const int gw = spriteWidth(g), gh = spriteHeight(g);
+        for (int yy = 0; yy < gh; yy++)
+            for (int xx = 0; xx < gw; xx++) {
+                const int px = pen + xx, py = f.y + yy;
+                if (g[3 + yy * gw + xx] != 0 && px >= 0 && px < FrameWidth && py >= 0 && py < FrameHeight)
+                    f.frame[py * FrameWidth + px] = f.background;
+            }
+        pen += advance(g, f.spacing);
+    }
+}
+
 void redrawField(const Field& f, bool flip) {
+    if (f.selected && f.text[0] != 0) {
+        fillRect(f.frame, static_cast<int16_t>(f.x - 1), static_cast<int16_t>(f.y - 1),
+                 static_cast<int16_t>(f.x + f.maxWidth + 2 * f.pad), static_cast<int16_t>(f.y + f.height),
+                 f.background);
+        redrawSelection(f);
+        if (flip) flipFrame(f.frame);
+        return;
+    }
     const uint8_t* space = glyph(f.font, 0);
     uint8_t cursorWidth = space ? static_cast<uint8_t>(spriteWidth(space)) : 4;
     fillRect(f.frame, static_cast<int16_t>(f.x - 1), static_cast<int16_t>(f.y - 1),
@@ -133,8 +165,27 @@ bool fieldTakeKey(Field& f, bool& escape) {
     char* text = f.text;
     int& cursor = f.cursor;
     uint16_t key = static_cast<uint16_t>(consoleReadKey());
-    const int len = static_cast<int>(std::strlen(text));
     toFontCase(key);
+    if (f.selected) {
+        // A selected text goes as a whole: a character or Backspace replaces
+        // it; Enter keeps it; a key that moves the cursor starts editing it.
+        f.selected = false;
+        if (key == 8 || (key >= 32 && key < 256 && key != 127 && glyphIndex(static_cast<uint8_t>(key)) != 0)) {
+            text[0] = 0;
+            cursor = 0;
+        } else if (key == 0 && consoleKeyWaiting()) {
+            const int scan = consoleReadKey();
+            if (scan == 83) {  // Delete
+                text[0] = 0;
+                cursor = 0;
+                return false;
+            }
+            // The other keys without a character act on the text as ever.
+            if (scan == 71 || scan == 75) cursor = 0;
+            return false;
+        }
+    }
+    const int len = static_cast<int>(std::strlen(text));
     if (key == 0) {
         // A key without a character: its scan code follows. Such keys never
         // end the field, even where the scan code equals 13 or 27.
@@ -191,7 +242,7 @@ int editTextField(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* fra
                   int16_t spacing) {
     const std::string saved = text;
     Field f = {x, y, pad, height, frame, font, text, maxLength, maxWidth, background, cursorColour, spacing,
-               static_cast<int>(std::strlen(text))};
+               static_cast<int>(std::strlen(text)), false};
     removeKeyboardHandler();
     redrawField(f, true);
     bool escape = false;
@@ -208,10 +259,10 @@ int editTextField(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* fra
 int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* frame, const uint8_t* font,
                              char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
                              int16_t spacing, const uint8_t* pointerSprite, uint8_t* pointerSave,
-                             const FieldStopArea* stops, int stopCount) {
+                             const FieldStopArea* stops, int stopCount, bool selectAll) {
     const std::string saved = text;
     Field f = {x, y, pad, height, frame, font, text, maxLength, maxWidth, background, cursorColour, spacing,
-               static_cast<int>(std::strlen(text))};
+               static_cast<int>(std::strlen(text)), selectAll};
     removeKeyboardHandler();
     erasePointer(frame, pointerSave);
     redrawField(f, false);

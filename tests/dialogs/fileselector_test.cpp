@@ -420,27 +420,52 @@ TEST_F(DialogTest, ClickOnOkOrCancelEndsTheTyping) {
 }
 
 // The name box can start with a name (the mission's own, for Save), ready to
-// be kept with OK or changed; a listed one stands for its file.
-TEST_F(DialogTest, NameBoxStartsWithTheGivenName) {
+// be kept with OK or Enter, or changed: it is selected, so typing replaces it
+// as if the box had been empty, and End starts editing it.
+TEST_F(DialogTest, NameBoxStartsWithTheGivenNameSelected) {
     touch("old.map");
+    const ScriptKey end = keyPress(0x4F, 0, true);
     const struct {
         const char* initial;
-        std::string typed;  // empty: OK at once
+        std::vector<ScriptKey> keys;  // empty: OK at once
         const char* result;
         const char* shown;
     } cases[] = {
-        {"old.map", "", "old.map", "OLD.MAP"},
-        {"GONE.MAP", "", "GONE.MAP", "GONE.MAP"},
-        {"old.map", "\b\b\b\bx.map\r", "OLDX.MAP", "OLDX.MAP"},
+        {"old.map", {}, "old.map", "OLD.MAP"},
+        {"GONE.MAP", {}, "GONE.MAP", "GONE.MAP"},
+        {"old.map", typeText("\r"), "old.map", "OLD.MAP"},
+        {"old.map", typeText("new\r"), "NEW", "NEW"},
+        {"old.map", typeText("\bab\r"), "AB", "AB"},
+        {"old.map", [&] { std::vector<ScriptKey> k = {end, keyRelease(0x4F, true)}; auto t = typeText("x\r");
+                          k.insert(k.end(), t.begin(), t.end()); return k; }(), "OLD.MAPX", "OLD.MAPX"},
     };
     for (const auto& c : cases) {
         std::vector<ScriptStep> s;
-        if (!c.typed.empty()) clickAndType(s, NameBoxX, NameBoxY, c.typed);
+        if (!c.keys.empty()) {
+            s.push_back(stepAt(NameBoxX, NameBoxY, MouseLeft));
+            ScriptStep typing = stepAt(NameBoxX, NameBoxY, 0);
+            typing.keys = c.keys;
+            s.push_back(typing);
+            s.push_back(stepAt(NameBoxX, NameBoxY, 0));
+        }
         click(s, OkX, OkY);
         headlessScript(s);
         char* result = fileSelector("filemenu", 50, 50, BackBuffer, cursorSprite, PointerSave, fileNameArea, 100,
                                     editorFont, 1, c.initial);
-        EXPECT_STREQ(result, c.result) << c.initial << " " << c.typed;
+        EXPECT_STREQ(result, c.result) << c.initial << " " << c.keys.size() << " keys";
         EXPECT_TRUE(nameBoxShows(c.shown)) << c.shown;
+        if (c.keys.empty()) continue;
+        // The field opens with the whole name on the cursor's bar, in the
+        // field's background colour.
+        bool selectionShown = false;
+        for (const CapturedFrame& f : headlessFrames()) {
+            int bar = 0, text = 0;
+            for (int x = 59; x < 115; x++) {
+                bar += f.pixels[132 * 320 + x] == 190;  // the bar's row below the letters
+                text += f.pixels[128 * 320 + x] == 90 && x < 80;
+            }
+            selectionShown = selectionShown || (bar >= 15 && text > 0);
+        }
+        EXPECT_EQ(selectionShown, std::strcmp(c.initial, "old.map") == 0);
     }
 }
