@@ -7,7 +7,7 @@
 #include "dialogs/dialogs.h"
 
 const char* const MessageNoName = "TYPE A NAME FOR THE FILE FIRST!";
-const char* const MessageNameTooLong = "TOO LONG: 8 CHARACTERS AND .MAP AT MOST!";
+const char* const MessageNameTooLong = "NAME TOO LONG: AT MOST 8 CHARACTERS AND .MAP!";
 const char* const MessageNotMapName = "A MISSION FILE NAME ENDS IN .MAP!";
 const char* const MessageHiddenName = "A NAME MUST NOT START WITH A POINT!";
 
