@@ -2,16 +2,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/platform.h"
 #include "dialogs/dialogs.h"
+#include "editor/arguments.h"
 #include "editor/editor.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
 #include "resources/archive.h"
+#include "resources/datafind.h"
 #include "resources/palette.h"
 #include "resources/pictures.h"
 
@@ -53,9 +56,10 @@ void loadMapSprites() {
 // editor would show an empty screen with no pointer and no way to tell why.
 static void checkResourceFile() {
     if (resourceFilePath[0] == 0) {
-        char path[sizeof resourceFilePath];
-        std::snprintf(path, sizeof path, "%smission-editor.res", executableDirectory());
-        setResourceFile(path);
+        std::string found, tried;
+        if (!findArchive(executableDirectory(), found, tried))
+            fatalError(("ERROR: Resource file not found: " + tried).c_str());
+        setResourceFile(found.c_str());
     }
     FILE* f = std::fopen(resourceFilePath, "rb");
     if (!f) {
@@ -106,6 +110,10 @@ void startEditor() {
     buildTintTable("col", BackBuffer, tintTableB, 6, 60, 4, 10);
     clearMission();
     drawEditorScreen(0, 0, ModeTerrain, 0);
+    if (enterStartPlace()) {  // the mission named on the command line, behind the help
+        countObjectsPerCell(0, 0);
+        drawEditorScreen(0, 0, ModeTerrain, 0);
+    }
     showHelp();
     installKeyboardHandler();
     setMousePosition(160, 100);
