@@ -35,6 +35,7 @@ int placeFrom(const std::string& path) {
     const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
     if (error) return usageError(path, error.message());
     std::string directory = absolute.string();
+    if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     if (!S_ISDIR(info.st_mode)) {
         const std::string name = absolute.filename().string();
         // The name becomes the mission's file name, which Save uses too: a
