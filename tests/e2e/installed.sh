@@ -81,6 +81,11 @@ cmp desert.png "$WORK/build-tree.png" || fail "the installed render differs from
 "$P/bin/mission-tool" check "$SHARE"/missions/*.MAP >"$WORK/check.out" 2>"$WORK/check.log" ||
     fail "the installed check failed: $(cat "$WORK/check.out")"
 [ "$(grep -c ': ok$' "$WORK/check.out")" -eq 3 ] || fail "check did not pass the three samples: $(cat "$WORK/check.out")"
+# The art taken apart and packed again by the installed tool is the installed archive.
+"$P/bin/mission-tool" unpack "$SHARE/mission-editor.res" art 2>"$WORK/unpack.log" || fail "the installed unpack failed"
+"$P/bin/mission-tool" pack art packed.res 2>"$WORK/pack.log" || fail "the installed pack failed"
+cmp packed.res "$SHARE/mission-editor.res" || fail "the installed pack differs from the installed archive"
+rm -rf art packed.res desert.png
 
 # ---- A display of our own (see open_save.sh) ----
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
