@@ -9,6 +9,7 @@
 uint8_t KeyBits[16];
 int16_t lastScanCode = 0x80;
 std::atomic<int32_t> TickCounter{0};
+std::atomic<uint32_t> ElapsedTicks{0};
 
 static uint8_t previousByte = 0;
 static bool keyboardSaved = false;  // a previous handler was saved (and is never forgotten)
@@ -88,6 +89,7 @@ static std::atomic<TimerHandler> savedTimerHandler{nullptr};
 
 void timerHandler() {
     TickCounter.fetch_add(1);
+    ElapsedTicks.fetch_add(1);
     uint32_t chained = chainAccumulator.load() + divisorInForce.load();
     if (chained >= 65536) {
         chainAccumulator = chained - 65536;

@@ -12,6 +12,9 @@ extern uint8_t KeyBits[16];        // bit (k & 7) of byte k >> 3: key k held
 extern int16_t lastScanCode;       // last raw byte, or 0x80: nothing new
 // Advanced by the timer thread, read and reset by the main thread.
 extern std::atomic<int32_t> TickCounter;
+// Every timer interrupt since start; never reset, so that pacing which must
+// not disturb TickCounter (edge scrolling resets it) can measure time too.
+extern std::atomic<uint32_t> ElapsedTicks;
 
 void keyboardHandler(uint8_t byte);  // one byte from the keyboard controller
 void installKeyboardHandler();

@@ -90,6 +90,38 @@ int biosReadKey() {
     return (k.character << 8) | k.scan;
 }
 
+// A bounded queue: a program that does not look for a while loses the oldest
+// presses rather than memory.
+static std::deque<LabelledKey> labelledQueue;
+static int wheelNotches = 0;
+
+void platformLabelledKey(uint16_t label, uint8_t mods) {
+    if (label == 0) return;
+    if (labelledQueue.size() >= 32) labelledQueue.pop_front();
+    labelledQueue.push_back({label, mods});
+}
+
+bool takeLabelledKey(LabelledKey& key) {
+    if (labelledQueue.empty()) return false;
+    key = labelledQueue.front();
+    labelledQueue.pop_front();
+    return true;
+}
+
+void labelledKeysClear() { labelledQueue.clear(); }
+
+void platformWheel(int notches) {
+    // Bounded, so that a wheel spun for minutes cannot overflow the count.
+    const long sum = static_cast<long>(wheelNotches) + notches;
+    wheelNotches = static_cast<int>(sum > 1000 ? 1000 : sum < -1000 ? -1000 : sum);
+}
+
+int takeWheelNotches() {
+    int n = wheelNotches;
+    wheelNotches = 0;
+    return n;
+}
+
 std::atomic<TimerHandler> platformTimerHandler{nullptr};
 
 void platformTimerInterrupt() {

@@ -33,6 +33,8 @@ struct PlatformOps {
     void (*timerStop)();
     // The BIOS time-of-day count, 18.2065 per second.
     uint32_t (*biosTicks)();
+    // The window's title (the mission's name and its unsaved mark).
+    void (*setTitle)(const char* title);
 };
 
 // The implementation in force. Tests install the headless one; main the SDL one.
@@ -60,6 +62,32 @@ int consoleReadKey();
 int biosReadKey();
 bool consoleKeyWaiting();
 void consoleQueueClear();
+
+// ---- Shortcut keys ----
+// Every key press, auto-repeats included, is also reported by the label the
+// user's keyboard layout gives the key, whatever the routing above: Ctrl+Z is
+// the key marked Z on any layout, while the set-1 codes stay positional.
+// Labels: 'a'..'z' and '0'..'9' as marked, KeyLabelTab, and the keys below.
+enum : uint16_t {
+    KeyLabelTab = 9,
+    KeyLabelUp = 0x100, KeyLabelDown, KeyLabelLeft, KeyLabelRight,
+    KeyLabelHome, KeyLabelEnd, KeyLabelPageUp, KeyLabelPageDown,
+};
+enum : uint8_t { KeyModCtrl = 1, KeyModShift = 2, KeyModAlt = 4, KeyModRepeat = 8 };
+struct LabelledKey {
+    uint16_t label;
+    uint8_t mods;
+};
+void platformLabelledKey(uint16_t label, uint8_t mods);
+// The oldest press not yet taken; false when none is waiting.
+bool takeLabelledKey(LabelledKey& key);
+// Drops every waiting press (keys a dialog consumed must not act afterwards).
+void labelledKeysClear();
+
+// ---- Mouse wheel ----
+// Notches turned since the last take: positive away from the user (up).
+void platformWheel(int notches);
+int takeWheelNotches();
 
 // ---- Timer ----
 // The program's timer interrupt handler; the platform's timer calls it through

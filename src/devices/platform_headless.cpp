@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <deque>
+#include <iterator>
 
 #include "devices/platform.h"
 
@@ -22,6 +24,56 @@ uint64_t biosTickScaled = 0;  // timer ticks x divisor, for the BIOS clock
 int overrun = 0;
 int overrunLimit = 2000;
 int polls = 0;
+std::string title;
+bool held[256];     // keys down in the script, by scan code (+128 extended)
+uint8_t heldMods = 0;
+
+uint8_t modifierOf(uint8_t scan) {
+    switch (scan) {
+        case 0x1D: return KeyModCtrl;
+        case 0x2A: case 0x36: return KeyModShift;
+        case 0x38: return KeyModAlt;
+        default: return 0;
+    }
+}
+
+uint16_t usLabel(uint8_t scan, bool extended) {
+    if (extended) {
+        switch (scan) {
+            case 0x48: return KeyLabelUp;
+            case 0x50: return KeyLabelDown;
+            case 0x4B: return KeyLabelLeft;
+            case 0x4D: return KeyLabelRight;
+            case 0x47: return KeyLabelHome;
+            case 0x4F: return KeyLabelEnd;
+            case 0x49: return KeyLabelPageUp;
+            case 0x51: return KeyLabelPageDown;
+            default: return 0;
+        }
+    }
+    static const char* rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const uint8_t starts[] = {0x02, 0x10, 0x1E, 0x2C};
+    for (int r = 0; r < 4; r++)
+        for (int i = 0; rows[r][i]; i++)
+            if (scan == starts[r] + i) return static_cast<uint16_t>(rows[r][i]);
+    return scan == 0x0F ? KeyLabelTab : 0;
+}
+
+// What a real keyboard reports beside the set-1 bytes: modifiers held, and
+// the labelled press of every other key, auto-repeats marked.
+void labelKey(const ScriptKey& k) {
+    const uint8_t scan = k.scanCode & 0x7F;
+    bool& down = held[scan + (k.extended ? 128 : 0)];
+    const bool repeat = k.pressed && down;
+    down = k.pressed;
+    if (uint8_t m = modifierOf(scan)) {
+        heldMods = static_cast<uint8_t>(k.pressed ? heldMods | m : heldMods & ~m);
+        return;
+    }
+    if (!k.pressed) return;
+    platformLabelledKey(k.label ? k.label : usLabel(scan, k.extended),
+                        static_cast<uint8_t>(heldMods | (repeat ? KeyModRepeat : 0)));
+}
 
 void deliverTicks(int n) {
     for (int i = 0; i < n; i++) {
@@ -50,7 +102,11 @@ void advance() {
     ScriptStep s = script.front();
     script.pop_front();
     deliverTicks(s.ticks);
-    for (const ScriptKey& k : s.keys) platformKeyEvent(k.scanCode, k.extended, k.pressed, k.character);
+    for (const ScriptKey& k : s.keys) {
+        platformKeyEvent(k.scanCode, k.extended, k.pressed, k.character);
+        labelKey(k);
+    }
+    if (s.wheel != 0) platformWheel(s.wheel);
     curX = s.x < 0 ? 0 : (s.x > maxX ? maxX : s.x);
     curY = s.y < 0 ? 0 : (s.y > maxY ? maxY : s.y);
     curButtons = s.buttons & 3;
@@ -89,10 +145,11 @@ void hPump() { advance(); }
 void hTimerStart(uint32_t d) { divisor = d; }
 void hTimerStop() { divisor = 0; }
 uint32_t hBiosTicks() { return static_cast<uint32_t>(biosTickScaled / 65536); }
+void hSetTitle(const char* t) { title = t ? t : ""; }
 
 const PlatformOps headlessOps = {
     "headless", hVideoOpen, hVideoClose, hVideoIsOpen, hPresent, hMouseReset, hMouseSetRange,
-    hMouseRead, hMouseSetPosition, hPump, hTimerStart, hTimerStop, hBiosTicks,
+    hMouseRead, hMouseSetPosition, hPump, hTimerStart, hTimerStop, hBiosTicks, hSetTitle,
 };
 
 }  // namespace
@@ -112,7 +169,12 @@ void headlessInstall() {
     overrun = 0;
     overrunLimit = 2000;
     polls = 0;
+    title.clear();
+    std::fill(std::begin(held), std::end(held), false);
+    heldMods = 0;
     consoleQueueClear();
+    labelledKeysClear();
+    takeWheelNotches();
     platformQuitRequested = false;
 }
 
@@ -129,6 +191,7 @@ const std::vector<CapturedFrame>& headlessFrames() { return frames; }
 void headlessClearFrames() { frames.clear(); }
 int headlessMousePolls() { return polls; }
 uint32_t headlessTimerDivisor() { return divisor; }
+const std::string& headlessTitle() { return title; }
 
 ScriptStep stepAt(int16_t x, int16_t y, uint16_t buttons, int ticks) {
     ScriptStep s;

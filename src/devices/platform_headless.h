@@ -12,6 +12,10 @@ struct ScriptKey {
     bool pressed;
     uint8_t character;  // code page 437 character for console input, 0 for none
     bool extended;
+    // The layout's label of the key for shortcuts (see platform.h); 0 takes
+    // the label a US layout gives the scan code. A press of a key already held
+    // is reported as an auto-repeat.
+    uint16_t label = 0;
 };
 
 struct ScriptStep {
@@ -20,6 +24,7 @@ struct ScriptStep {
     uint16_t buttons = 0;
     int ticks = 0;                // timer interrupts delivered before this step
     std::vector<ScriptKey> keys;  // key events delivered before this step
+    int wheel = 0;                // wheel notches turned before this step (+ up)
 };
 
 // Installs the headless platform and resets it: empty script, no frames,
@@ -53,6 +58,7 @@ const std::vector<CapturedFrame>& headlessFrames();
 void headlessClearFrames();
 int headlessMousePolls();
 uint32_t headlessTimerDivisor();  // 0 while the timer is stopped
+const std::string& headlessTitle();  // the last window title set, "" before any
 
 // Writes a frame as an 8-bit RGB PNG, scaling 6-bit palette values to 8 bits.
 bool writeFramePng(const char* path, const uint8_t* pixels, const uint8_t* palette6, int scale = 1);

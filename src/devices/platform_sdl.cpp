@@ -95,10 +95,20 @@ void handleEvent(const SDL_Event& e) {
                 if (!e.key.repeat) toggleFullscreen();
                 break;
             }
+            if (pressed) {
+                const uint8_t repeat = e.key.repeat ? KeyModRepeat : 0;
+                platformLabelledKey(keyLabel(k.sym, k.scancode), static_cast<uint8_t>(keyLabelMods(k.mod) | repeat));
+            }
             uint8_t code = 0;
             bool extended = false;
             if (!setOneCode(k.scancode, code, extended)) break;
             platformKeyEvent(code, extended, pressed, pressed ? consoleCharacter(k.sym, k.mod) : 0);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            platformWheel(notches);
             break;
         }
         default:
@@ -114,7 +124,8 @@ InputTag tagOf(const SDL_Event& e) {
         case SDL_KEYUP: return {InputKind::KeyUp, e.key.keysym.scancode};
         case SDL_MOUSEBUTTONDOWN: return {InputKind::ButtonDown, e.button.button};
         case SDL_MOUSEBUTTONUP: return {InputKind::ButtonUp, e.button.button};
-        case SDL_MOUSEMOTION: return {InputKind::Motion, 0};
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL: return {InputKind::Motion, 0};
         default: return {InputKind::Other, 0};
     }
 }
@@ -285,11 +296,15 @@ void sdlTimerStart(uint32_t divisor) {
     timerThread = std::thread(timerLoop);
 }
 
+void sdlSetTitle(const char* title) {
+    if (window) SDL_SetWindowTitle(window, title);
+}
+
 uint32_t sdlBiosTicks() { return static_cast<uint32_t>(SDL_GetTicks64() * 182065ull / 10000000ull); }
 
 const PlatformOps sdlOps = {
     "sdl2",        sdlVideoOpen, sdlVideoClose, sdlVideoIsOpen, sdlPresent, sdlMouseReset, sdlMouseSetRange,
-    sdlMouseRead,  sdlMouseSetPosition, sdlPump, sdlTimerStart, sdlTimerStop, sdlBiosTicks,
+    sdlMouseRead,  sdlMouseSetPosition, sdlPump, sdlTimerStart, sdlTimerStop, sdlBiosTicks, sdlSetTitle,
 };
 
 void sdlShutdown() {

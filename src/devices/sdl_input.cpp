@@ -1,5 +1,7 @@
 #include "devices/sdl_input.h"
 
+#include "devices/platform.h"
+
 namespace {
 
 constexpr int FrameW = 320;
@@ -79,6 +81,33 @@ bool setOneCode(SDL_Scancode sc, uint8_t& code, bool& extended) {
         }
     }
     return false;
+}
+
+uint16_t keyLabel(SDL_Keycode sym, SDL_Scancode sc) {
+    if (sym >= 'a' && sym <= 'z') return static_cast<uint16_t>(sym);
+    if (sym >= '0' && sym <= '9') return static_cast<uint16_t>(sym);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<uint16_t>('1' + (sc - SDL_SCANCODE_1));
+    if (sc == SDL_SCANCODE_0) return '0';
+    switch (sym) {
+        case SDLK_TAB: return KeyLabelTab;
+        case SDLK_UP: return KeyLabelUp;
+        case SDLK_DOWN: return KeyLabelDown;
+        case SDLK_LEFT: return KeyLabelLeft;
+        case SDLK_RIGHT: return KeyLabelRight;
+        case SDLK_HOME: return KeyLabelHome;
+        case SDLK_END: return KeyLabelEnd;
+        case SDLK_PAGEUP: return KeyLabelPageUp;
+        case SDLK_PAGEDOWN: return KeyLabelPageDown;
+        default: return 0;
+    }
+}
+
+uint8_t keyLabelMods(uint16_t mod) {
+    uint8_t m = 0;
+    if (mod & KMOD_CTRL) m |= KeyModCtrl;
+    if (mod & KMOD_SHIFT) m |= KeyModShift;
+    if (mod & KMOD_ALT) m |= KeyModAlt;
+    return m;
 }
 
 uint8_t consoleCharacter(SDL_Keycode sym, uint16_t mod) {

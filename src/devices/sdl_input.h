@@ -18,6 +18,14 @@ bool setOneCode(SDL_Scancode sc, uint8_t& code, bool& extended);
 // 0 for keys without a character (the console then gives 0 and the scan code).
 uint8_t consoleCharacter(SDL_Keycode sym, uint16_t mod);
 
+// The layout's label of a key for shortcuts (see platform.h): the letter or
+// digit the key is marked with, else the grey keys' labels, else 0. A digit
+// key whose unshifted character is no digit (the top row of some layouts)
+// still carries its digit.
+uint16_t keyLabel(SDL_Keycode sym, SDL_Scancode sc);
+// Ctrl, Shift and Alt of SDL's modifier state as KeyModCtrl/Shift/Alt.
+uint8_t keyLabelMods(uint16_t mod);
+
 // ---- Mouse position ----
 
 // Where the 320x200 frame lies in an output of outW x outH pixels: scaled by the

@@ -5,6 +5,7 @@
 #include "devices/mouse.h"
 #include "dialogs/dialogs.h"
 #include "editor/editor.h"
+#include "editor/history.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/missionfile.h"
@@ -42,7 +43,12 @@ void openMissionFile(const char* name) {
     std::strncpy(missionFileName, name, sizeof missionFileName - 1);
     missionFileName[sizeof missionFileName - 1] = 0;
     uint8_t result = loadMission(missionFileName);
-    if (result != MissionOk) {
+    if (result == MissionOk) {
+        // As the main loop would on its next pass, so that the opened mission
+        // starts its history unchanged.
+        if (mission.objectCount > 0) mission.objects[0].type = 0;
+        historyReset();
+    } else {
         // The mission in memory is still the one the old name belongs to.
         std::memcpy(missionFileName, previous, sizeof previous);
         showMessage(result == MissionMalformed ? MessageNotMission : MessageCannotRead);
@@ -75,7 +81,12 @@ bool saveMissionDialog() {
     missionFileName[sizeof missionFileName - 1] = 0;
     if (!std::strchr(missionFileName, '.') && std::strlen(missionFileName) + 4 < sizeof missionFileName)
         std::strcat(missionFileName, ".MAP");
-    if (saveMission(missionFileName) != MissionOk) {
+    // What was done before Save is a step of its own; what the save itself
+    // does to the mission (walls, GO flags) belongs to the saved state.
+    historyCommit();
+    if (saveMission(missionFileName) == MissionOk) {
+        historyMarkSaved();
+    } else {
         std::memcpy(missionFileName, previous, sizeof previous);
         showMessage(MessageNotSaved);
     }

@@ -10,6 +10,8 @@
 #include "dialogs/dialogs.h"
 #include "editor/arguments.h"
 #include "editor/editor.h"
+#include "editor/history.h"
+#include "editor/shortcuts.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -109,6 +111,7 @@ void startEditor() {
     buildTintTable("col", BackBuffer, tintTableA, 12, 60, 4, 10);
     buildTintTable("col", BackBuffer, tintTableB, 6, 60, 4, 10);
     clearMission();
+    historyReset();
     drawEditorScreen(0, 0, ModeTerrain, 0);
     if (enterStartPlace()) {  // the mission named on the command line, behind the help
         countObjectsPerCell(0, 0);
@@ -121,6 +124,7 @@ void startEditor() {
     targetKind = 0;
     pressState = PressIdle;
     quitRequested = false;
+    dropDialogInput();  // the key that closed the help is the help's
 }
 
 static bool inside(int x, int y, int x1, int x2, int y1, int y2) {
@@ -208,7 +212,11 @@ void mainLoopPass() {
     hoverRow = static_cast<int16_t>(mouseY / 17 + scrollRow - 9);
     // The first object is always the commando; an empty mission has none to change.
     if (mission.objectCount > 0) mission.objects[0].type = 0;
+    // A press (a whole drag, a dialog it opened) is one step, ended once
+    // every button is up.
+    if ((mouseButtons & (MouseLeft | MouseRight)) == 0) historyCommit();
 
+    handleShortcutKeys();
     if (mouseButtons & MouseLeft)
         leftButtonSteps();
     else
@@ -222,10 +230,16 @@ void mainLoopPass() {
     viewOriginRow = static_cast<int16_t>(scrollRow - 9);
 
     countObjectsPerCell(viewOriginColumn, viewOriginRow);
+    // Keys typed into a dialog this pass opened were the dialog's; what
+    // arrives while the frame is drawn is handled next pass.
+    dropDialogInput();
     drawEditorScreen(viewOriginColumn, viewOriginRow, currentMode, targetKind);
     countObjectsPerCell(viewOriginColumn, viewOriginRow);
 
-    if (isKeyDown(KeyBits, ScanF1)) showHelp();
+    if (isKeyDown(KeyBits, ScanF1)) {
+        showHelp();
+        dropDialogInput();
+    }
     if (isKeyDown(KeyBits, ScanEscape)) quitRequested = true;
 }
 

@@ -98,6 +98,54 @@ TEST(SdlKeys, ConsoleCodes) {
         EXPECT_EQ(consoleCodes(k.sc, k.sym, k.mod), k.codes) << "scancode " << static_cast<int>(k.sc) << " mod " << k.mod;
 }
 
+TEST(SdlKeys, ShortcutLabelsFollowTheLayout) {
+    struct Case {
+        SDL_Keycode sym;
+        SDL_Scancode sc;
+        uint16_t label;
+    } cases[] = {
+        {SDLK_z, SDL_SCANCODE_Z, 'z'},
+        {SDLK_z, SDL_SCANCODE_W, 'z'},          // the Z key of a layout with Z where US has W
+        {SDLK_y, SDL_SCANCODE_Z, 'y'},          // and Y where US has Z
+        {SDLK_AMPERSAND, SDL_SCANCODE_1, '1'},  // a top row that types symbols unshifted
+        {SDLK_3, SDL_SCANCODE_3, '3'},
+        {SDLK_KP_3, SDL_SCANCODE_KP_3, 0},      // the keypad is no shortcut
+        {SDLK_TAB, SDL_SCANCODE_TAB, KeyLabelTab},
+        {SDLK_UP, SDL_SCANCODE_UP, KeyLabelUp},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, KeyLabelLeft},
+        {SDLK_HOME, SDL_SCANCODE_HOME, KeyLabelHome},
+        {SDLK_F1, SDL_SCANCODE_F1, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keyLabel(c.sym, c.sc), c.label) << "scancode " << c.sc;
+    EXPECT_EQ(keyLabelMods(KMOD_LCTRL | KMOD_RSHIFT | KMOD_NUM), KeyModCtrl | KeyModShift);
+    EXPECT_EQ(keyLabelMods(KMOD_RALT), KeyModAlt);
+}
+
+TEST(HeadlessKeys, LabelledPressesCarryModifiersRepeatsAndLayout) {
+    headlessInstall();
+    ScriptStep s = stepAt(0, 0);
+    s.keys = {keyPress(0x1D), keyPress(0x2C), keyPress(0x2C), keyRelease(0x2C), keyRelease(0x1D),
+              keyPress(0x48, 0, true), keyRelease(0x48, true)};
+    ScriptKey french = keyPress(0x11);  // the W position, marked Z on that layout
+    french.label = 'z';
+    s.keys.push_back(french);
+    s.wheel = 2;
+    ScriptStep t = stepAt(0, 0);
+    t.wheel = -3;
+    headlessScript({s, t});
+    int x, y, b;
+    platform->mouseRead(&x, &y, &b);
+    platform->mouseRead(&x, &y, &b);
+    std::vector<std::pair<uint16_t, uint8_t>> got;
+    LabelledKey k;
+    while (takeLabelledKey(k)) got.emplace_back(k.label, k.mods);
+    const std::vector<std::pair<uint16_t, uint8_t>> want = {
+        {'z', KeyModCtrl}, {'z', KeyModCtrl | KeyModRepeat}, {KeyLabelUp, 0}, {'z', 0}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(takeWheelNotches(), -1);
+    EXPECT_EQ(takeWheelNotches(), 0);
+}
+
 TEST(SdlMouse, WindowPositionsBecomeClampedFramePixels) {
     struct Case {
         WindowGeometry g;

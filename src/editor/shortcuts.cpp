@@ -1,0 +1,28 @@
+#include "editor/shortcuts.h"
+
+#include "editor/editor.h"
+
+bool handleShortcutKey(const LabelledKey& key) {
+    const uint8_t mods = key.mods & (KeyModCtrl | KeyModShift | KeyModAlt);
+    // The number keys choose the modes, as the mode buttons do.
+    if (mods == 0 && key.label >= '1' && key.label <= '5') {
+        currentMode = static_cast<int16_t>(key.label - '1');
+        return false;
+    }
+    return false;
+}
+
+void handleShortcutKeys() {
+    LabelledKey key;
+    while (takeLabelledKey(key)) {
+        if (handleShortcutKey(key)) {
+            dropDialogInput();
+            return;
+        }
+    }
+}
+
+void dropDialogInput() {
+    labelledKeysClear();
+    takeWheelNotches();
+}
