@@ -121,7 +121,7 @@ find_window() {
     local X="" Y="" WIDTH=0 HEIGHT=0 SCREEN="" WINDOW=""
     for _ in $(seq 120); do
         kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended at start-up"
-        WIN_ID=$(xdotool search --onlyvisible --name '^Mission editor$' 2>/dev/null | tail -1)
+        WIN_ID=$(xdotool search --onlyvisible --name 'Mission editor' 2>/dev/null | tail -1)
         if [ -n "$WIN_ID" ]; then
             eval "$(xdotool getwindowgeometry --shell "$WIN_ID" 2>/dev/null)"
             [ -n "$X" ] && [ "$WIDTH" -ge 320 ] && [ "$HEIGHT" -ge 200 ] && break
