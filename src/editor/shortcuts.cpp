@@ -1,6 +1,7 @@
 #include "editor/shortcuts.h"
 
 #include "editor/editor.h"
+#include "editor/navigation.h"
 
 bool handleShortcutKey(const LabelledKey& key) {
     const uint8_t mods = key.mods & (KeyModCtrl | KeyModShift | KeyModAlt);
@@ -9,6 +10,7 @@ bool handleShortcutKey(const LabelledKey& key) {
         currentMode = static_cast<int16_t>(key.label - '1');
         return false;
     }
+    if (handleNavigationKey(key)) return false;
     return false;
 }
 
