@@ -26,7 +26,8 @@ bool takeKeyPress(bool handler) {
         return true;
     }
     if (!consoleKeyWaiting()) return false;
-    biosReadKey();
+    // A key without a character comes in two reads; both are taken.
+    if (consoleReadKey() == 0) consoleReadKey();
     return true;
 }
 

@@ -126,11 +126,13 @@ void drawCells(const Place& p, const Colours& colours) {
     }
 }
 
-// Objects as a mark in the middle of their cell, units over items. Objects
-// are placed as the view places them (signed bytes); those off the map are not drawn.
+// Objects as a mark in the middle of their cell, units over items; small
+// blocks are filled whole, so that one pixel alone never has to be found.
+// Objects are placed as the view places them (signed bytes); those off the
+// map are not drawn.
 void drawObjects(const Place& p, const Colours& colours) {
     const int b = p.l.block, t = std::max(1, b / 6);
-    const int mark = std::max(1, b / 2), at = std::max(0, (b - t - mark + 1) / 2);
+    const int mark = b <= 3 ? b : std::max(3, b / 2), at = b <= 3 ? 0 : std::max(0, (b - t - mark + 1) / 2);
     const int count = placedObjects();
     for (int units = 0; units < 2; units++) {
         for (int n = 0; n < count; n++) {
@@ -140,7 +142,7 @@ void drawObjects(const Place& p, const Colours& colours) {
             if (column < 0 || column >= mission.width || row < 0 || row >= mission.height) continue;
             if (!p.shown(column, row)) continue;
             const int x = p.x(column) + at, y = p.y(row) + at;
-            if (mark >= 4) box(x - 1, y - 1, mark + 2, mark + 2, colours.frameDark);
+            if (b >= 8) box(x - 1, y - 1, mark + 2, mark + 2, colours.frameDark);
             box(x, y, mark, mark, units ? colours.unit : colours.item);
         }
     }
