@@ -10,6 +10,7 @@ bool handleShortcutKey(const LabelledKey& key) {
         currentMode = static_cast<int16_t>(key.label - '1');
         return false;
     }
+    // The arrows, Home and Tab move about the map.
     if (handleNavigationKey(key)) return false;
     return false;
 }
