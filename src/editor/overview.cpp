@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "devices/mouse.h"
 #include "devices/platform.h"
@@ -58,9 +59,22 @@ uint8_t tileColour(const uint8_t* tile) {
                          static_cast<int>((sum[2] + n / 2) / n));
 }
 
-// From the palette in force and the tiles loaded: cheap enough to take anew every frame.
+// From the palette in force and the tiles loaded, taken anew only when either
+// has changed (at start-up, in practice).
 Colours overviewColours() {
-    Colours c;
+    static Colours c;
+    // What the colours were taken from: the palette and every tile's bytes
+    // (a tile may be loaded anew at the same address). Kept buffers, so a
+    // frame allocates nothing once the first has been drawn.
+    static std::vector<uint8_t> seen, now;
+    now.assign(vgaDac, vgaDac + sizeof vgaDac);
+    for (const uint8_t* tile : terrainTiles) {
+        const size_t bytes = tile ? 3 + size_t(spriteWidth(tile)) * spriteHeight(tile) : 0;
+        now.push_back(tile ? 1 : 0);
+        if (tile) now.insert(now.end(), tile, tile + bytes);
+    }
+    if (now == seen) return c;
+    seen.swap(now);
     for (int k = 0; k < TerrainKinds; k++) c.terrain[k] = tileColour(terrainTiles[k]);
     c.wall = nearestColour(4, 4, 6);
     c.unit = nearestColour(63, 6, 6);
