@@ -11,6 +11,8 @@
 #include "editor/arguments.h"
 #include "editor/editor.h"
 #include "editor/history.h"
+#include "editor/navigation.h"
+#include "editor/overview.h"
 #include "editor/shortcuts.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
@@ -132,7 +134,7 @@ static bool inside(int x, int y, int x1, int x2, int y1, int y2) {
 }
 
 // Step L7: the map size arrows, on the first pass of a press only.
-static void sizeButtons() {
+static void sizeButtonStep() {
     const int x = mouseX, y = mouseY;
     int16_t& width = mission.width;
     int16_t& height = mission.height;
@@ -155,6 +157,12 @@ static void sizeButtons() {
     if (width > 100) width = 100;
     if (height < 2) height = 2;
     if (height > 100) height = 100;
+}
+
+// Shift+click: ten clicks at once, each stopping where a single click would.
+static void sizeButtons() {
+    const int clicks = shiftHeld() ? 10 : 1;
+    for (int i = 0; i < clicks; i++) sizeButtonStep();
 }
 
 static void leftButtonSteps() {
@@ -217,7 +225,10 @@ void mainLoopPass() {
     if ((mouseButtons & (MouseLeft | MouseRight)) == 0) historyCommit();
 
     handleShortcutKeys();
-    if (mouseButtons & MouseLeft)
+    navigationPass();
+    if (overviewPress()) {
+        // A press over the overview is the overview's; the panels work as ever.
+    } else if (mouseButtons & MouseLeft)
         leftButtonSteps();
     else
         buttonUpSteps();

@@ -1,6 +1,7 @@
 #include "editor/shortcuts.h"
 
 #include "editor/editor.h"
+#include "editor/navigation.h"
 
 bool handleShortcutKey(const LabelledKey& key) {
     const uint8_t mods = key.mods & (KeyModCtrl | KeyModShift | KeyModAlt);
@@ -9,6 +10,8 @@ bool handleShortcutKey(const LabelledKey& key) {
         currentMode = static_cast<int16_t>(key.label - '1');
         return false;
     }
+    // The arrows, Home and Tab move about the map.
+    if (handleNavigationKey(key)) return false;
     return false;
 }
 
