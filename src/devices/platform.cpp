@@ -145,8 +145,15 @@ void platformInstallSignalHandlers() {
     std::signal(SIGTERM, onSignal);
 }
 
+static std::string executableDir;
+
+void setExecutableDirectory(const char* directory) {
+    executableDir = directory ? directory : "";
+    if (!executableDir.empty() && executableDir.back() != '/') executableDir += '/';
+}
+
 const char* executableDirectory() {
-    static std::string dir;
+    std::string& dir = executableDir;
     if (dir.empty()) {
         char buf[4096];
         ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

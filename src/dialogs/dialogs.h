@@ -47,6 +47,10 @@ bool saveMissionDialog();
 bool quickSaveMission();
 // The mission was opened from or saved to missionFileName.
 bool missionHasFile();
+// Open's work once a name is chosen: loads the file of the current directory
+// under that name and makes it the mission's file name; a refused file is
+// told with Open's messages and leaves the mission and its name as they were.
+void openMissionFile(const char* name);
 
 // A name typed for saving must stay in the current directory: no "/" or "\\",
 // and not "." or "..".

@@ -117,7 +117,11 @@ bool openMissionDialog() {
     if (missionModified() && !askQuestion(QuestionOpenAnyway)) return true;
     drawTitlePlate("LOAD MISSION", "PICK A FILE, THEN OK", OpenIcon);
     const char* name = runFileSelector(0, nullptr);
-    if (name[0] == 0) return true;
+    if (name[0] != 0) openMissionFile(name);
+    return true;
+}
+
+void openMissionFile(const char* name) {
     char previous[sizeof missionFileName];
     std::memcpy(previous, missionFileName, sizeof previous);
     std::strncpy(missionFileName, name, sizeof missionFileName - 1);
@@ -133,7 +137,6 @@ bool openMissionDialog() {
         std::memcpy(missionFileName, previous, sizeof previous);
         showMessage(result == MissionMalformed ? MessageNotMission : MessageCannotRead);
     }
-    return true;
 }
 
 bool saveMissionDialog() {

@@ -1,4 +1,4 @@
-// The settings, new-mission, message and help screens.
+// The settings, new-mission and message screens (the help has a file of its own).
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "dialogs/dialogs.h"
@@ -96,11 +96,4 @@ void showMessage(const char* text) {
     // The key or click that closed the box is the box's: an Escape does not
     // also end the editor, a letter does not act on the main screen.
     modalEnd(BackBuffer, event);
-}
-
-void showHelp() {
-    drawPicture("helppi", BackBuffer, 3, 30, false);
-    flipFrame(BackBuffer);
-    waitForKey(0);
-    releaseKey(KeyBits, ScanEscape);
 }

@@ -34,24 +34,24 @@ void release(std::deque<State>& stack) {
     stack.clear();
 }
 
-// The steps are given back when the program ends, so that a leak checker
-// sees none of them as lost once the stacks themselves are gone.
-void releaseAll() {
-    release(undoStack);
-    release(redoStack);
-    std::free(current.mission);
-    current = {nullptr, 0};
-}
-
 bool missionEqualsCurrent() {
     return current.mission && std::memcmp(current.mission, &mission, sizeof(Mission)) == 0;
 }
 
+// The stacks' own storage goes at exit; the steps they hold go with it
+// instead of being left unreachable. Defined after the stacks, so it runs first.
+struct FreeStepsAtExit {
+    ~FreeStepsAtExit() {
+        release(undoStack);
+        release(redoStack);
+        std::free(current.mission);
+        current.mission = nullptr;
+    }
+} freeStepsAtExit;
+
 }  // namespace
 
 void historyReset() {
-    static const bool releasedAtExit = std::atexit(releaseAll) == 0;
-    (void)releasedAtExit;
     release(undoStack);
     release(redoStack);
     std::free(current.mission);

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialogs.h"
 #include "editor/editor.h"
+#include "editor/navigation.h"
 
 bool handleShortcutKey(const LabelledKey& key) {
     const uint8_t mods = key.mods & (KeyModCtrl | KeyModShift | KeyModAlt);
@@ -18,6 +19,8 @@ bool handleShortcutKey(const LabelledKey& key) {
         if (shown) pressState = PressAfterDialog;
         return shown;
     }
+    // The arrows, Home and Tab move about the map.
+    if (handleNavigationKey(key)) return false;
     return false;
 }
 

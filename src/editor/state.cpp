@@ -3,6 +3,8 @@
 
 #include "editor/editor.h"
 #include "editor/panelnote.h"
+#include "editor/navigation.h"
+#include "editor/overview.h"
 
 const int16_t modeButtonX[5] = {1, 1, 1, 43, 93};
 const int16_t modeButtonY[5] = {175, 183, 191, 175, 175};
@@ -55,4 +57,6 @@ void resetEditorState() {
     std::memset(fileNameArea, 0, sizeof fileNameArea);
     std::memset(cellObjectCount, 0, sizeof cellObjectCount);
     clearPanelNote();
+    overviewActive = false;
+    resetNavigation();
 }
