@@ -18,10 +18,17 @@
 
 namespace {
 
+// The width of a name as the panel shows it, in capitals ("2x2" as "2X2").
 int16_t labelWidth(const char* text) {
+    std::string shown = text;
+    for (char& c : shown) {
+        uint16_t key = static_cast<uint8_t>(c);
+        toFontCase(key);
+        c = static_cast<char>(key);
+    }
     int16_t width = 0;
     uint8_t unused = 0;
-    measureText(editorFont, text, static_cast<int>(std::strlen(text)), 1, width, unused);
+    measureText(editorFont, shown.c_str(), static_cast<int>(shown.size()), 1, width, unused);
     return width;
 }
 
