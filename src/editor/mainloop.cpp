@@ -9,6 +9,7 @@
 #include "dialogs/dialogs.h"
 #include "editor/editor.h"
 #include "editor/history.h"
+#include "editor/idle.h"
 #include "editor/shortcuts.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
@@ -200,6 +201,7 @@ static void buttonUpSteps() {
 }
 
 void mainLoopPass() {
+    idlePassStarted();
     hoverColumn = static_cast<int16_t>(mouseX / 21 + scrollColumn - 12);
     hoverRow = static_cast<int16_t>(mouseY / 17 + scrollRow - 9);
     // The first object is always the commando; an empty mission has none to change.
@@ -233,10 +235,14 @@ void mainLoopPass() {
         dropDialogInput();
     }
     if (isKeyDown(KeyBits, ScanEscape)) quitRequested = true;
+    idlePassEnded();
 }
 
 void runMainLoop() {
-    while (!quitRequested) mainLoopPass();
+    while (!quitRequested) {
+        if (mainLoopMayIdle()) mainLoopIdleWait();
+        mainLoopPass();
+    }
 }
 
 int editorMain(int, char**) {
