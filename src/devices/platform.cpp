@@ -68,6 +68,7 @@ void consoleQueueClear() {
 
 static ConsoleKey takeKey() {
     while (consoleQueue.empty()) {
+        platform->waitInput(100);  // a text field redraws only on a key
         platform->pump();
         platformCheckQuit();
     }

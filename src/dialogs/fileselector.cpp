@@ -129,7 +129,9 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
          static_cast<int16_t>(y0 + 95)},
     };
 
+    uint32_t seen = idleWatchStart();
     while (!done) {
+        idleUntilInput(seen);
         fillRect(frame, x0 + 8, y0 + 76, x0 + 65, y0 + 84, 12);
         fillRect(frame, x0 + 9, y0 + 7, x0 + 65, y0 + 71, 12);
         int16_t n = std::min<int16_t>(nameCount - listTop - 1, 8);

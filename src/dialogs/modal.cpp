@@ -13,9 +13,11 @@ void modalBegin(ModalInput& in, uint8_t* frame) {
     in.keyArmed = lastScanCode >= 0x80;
     if (in.keyArmed) lastScanCode = 0x80;
     in.buttonArmed = (mouseButtons & MouseLeft) == 0;
+    in.seen = idleWatchStart();
 }
 
 int modalPass(ModalInput& in, uint8_t* frame) {
+    idleUntilInput(in.seen);
     drawPointer(cursorSprite, frame, PointerSave);
     flipFrame(frame);
     int event = ModalNothing;

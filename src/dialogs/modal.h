@@ -8,6 +8,7 @@
 struct ModalInput {
     bool keyArmed;     // the key held when the box appeared has gone up
     bool buttonArmed;  // the left button has been up since the box appeared
+    uint32_t seen;     // input count of the last pass, to sleep while nothing comes
 };
 
 enum : int { ModalNothing = 0, ModalClick = -1 };

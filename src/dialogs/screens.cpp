@@ -22,7 +22,9 @@ static void clampTimeLimit() {
 void settingsScreen() {
     erasePointer(BackBuffer, PointerSave);
     bool done = false;
+    uint32_t seen = idleWatchStart();
     while (!done) {
+        idleUntilInput(seen);
         // A long stay elsewhere must not count as one long-held arrow.
         if (TickCounter > 100) TickCounter = 5;
         // A larger value read from a file shows as 990 from the first frame on.
@@ -57,7 +59,9 @@ void settingsScreen() {
 void newMissionScreen() {
     erasePointer(BackBuffer, PointerSave);
     bool done = false;
+    uint32_t seen = idleWatchStart();
     while (!done) {
+        idleUntilInput(seen);
         drawSprite(uusimenuSprite, BackBuffer, 50, 50);
         drawPointer(cursorSprite, BackBuffer, PointerSave);
         if (mouseButtons & MouseLeft) {

@@ -1,6 +1,7 @@
 // The main loop sleeps only when a pass could not change the frame.
 #include <gtest/gtest.h>
 
+#include "dialogs/dialogs.h"
 #include "editor/idle.h"
 #include "loop_fixture.h"
 
@@ -47,6 +48,41 @@ TEST_F(LoopTest, AfterASleepTheTickCountIsWhereThePassesWouldHaveLeftIt) {
     ASSERT_TRUE(mainLoopMayIdle());
     mainLoopIdleWait();
     EXPECT_EQ(TickCounter.load(), 13 % 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Each dialog sleeps while nothing comes, and never while a button is held.
+TEST_F(LoopTest, DialogsSleepWhileNothingComes) {
+    struct Case {
+        const char* what;
+        void (*open)();
+        int closeX, closeY;
+    };
+    const Case cases[] = {
+        {"message", [] { showMessage("A MESSAGE"); }, 100, 100},
+        {"settings", [] { settingsScreen(); }, 200, 120},
+        {"new mission", [] { newMissionScreen(); }, 200, 120},
+        {"file selector", [] { openMissionDialog(); }, 100, 140},
+    };
+    for (const Case& c : cases) {
+        for (uint16_t held : {uint16_t{0}, uint16_t{MouseRight}}) {
+            headlessInstall();
+            installKeyboardHandler();
+            mission.targetCount = mission.objectCount = mission.routeCount = 0;
+            std::vector<ScriptStep> steps(4, quietAt(150, 30, held));
+            steps.push_back(stepAt(static_cast<int16_t>(c.closeX), static_cast<int16_t>(c.closeY), MouseLeft));
+            steps.push_back(stepAt(static_cast<int16_t>(c.closeX), static_cast<int16_t>(c.closeY)));
+            headlessScript(steps);
+            c.open();
+            if (held)
+                EXPECT_EQ(headlessInputWaits(), 0) << c.what << " with a button held";
+            else
+                EXPECT_GE(headlessInputWaits(), 3) << c.what;
+        }
+    }
 }
 
 }  // namespace
