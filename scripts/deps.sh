@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the editor need.
 # Quick when everything is already there; apt-get update only when something is missing.
 set -eu
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
+packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev nlohmann-json3-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool)
 missing=()
 for p in "${packages[@]}"; do

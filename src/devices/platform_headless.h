@@ -25,6 +25,7 @@ struct ScriptStep {
     int ticks = 0;                // timer interrupts delivered before this step
     std::vector<ScriptKey> keys;  // key events delivered before this step
     int wheel = 0;                // wheel notches turned before this step (+ up)
+    bool closeWindow = false;     // the window is closed before this step
 };
 
 // Installs the headless platform and resets it: empty script, no frames,

@@ -9,7 +9,9 @@
 #include "dialogs/dialogs.h"
 #include "editor/editor.h"
 #include "editor/history.h"
+#include "editor/recovery.h"
 #include "editor/shortcuts.h"
+#include "editor/title.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -108,6 +110,7 @@ void startEditor() {
     buildTintTable("col", BackBuffer, tintTableB, 6, 60, 4, 10);
     clearMission();
     historyReset();
+    updateWindowTitle(true);
     drawEditorScreen(0, 0, ModeTerrain, 0);
     showHelp();
     installKeyboardHandler();
@@ -207,6 +210,8 @@ void mainLoopPass() {
     // A press (a whole drag, a dialog it opened) is one step, ended once
     // every button is up.
     if ((mouseButtons & (MouseLeft | MouseRight)) == 0) historyCommit();
+    recoveryPass();
+    updateWindowTitle();
 
     handleShortcutKeys();
     if (mouseButtons & MouseLeft)
@@ -241,6 +246,8 @@ void runMainLoop() {
 
 int editorMain(int, char**) {
     startEditor();
+    recoveryStart();
     runMainLoop();
+    recoveryOnExit();  // Escape ends at once, the unsaved work kept
     return 1;  // the quit test's answer, and the program's exit status
 }
