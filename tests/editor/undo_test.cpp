@@ -253,6 +253,17 @@ TEST_F(UndoTest, TheOldestStepsGoPastTwoHundred) {
 // The view, the mode and the selections stay; a selection past its list
 // comes back to it, and a list scrolled past where its arrows stop comes back.
 TEST_F(UndoTest, SelectionsAndScrollsFitTheMissionBroughtBack) {
+    // A route made from "NEW..", then the next "NEW.." chosen: taking the
+    // route back leaves "NEW.." chosen, one row up.
+    baseMission();
+    start();
+    run(Script().mode(ModeRoutes).listRow(2).clickCell(9, 9).listRow(3).move(160, 100));
+    ASSERT_EQ(mission.routeCount, 3);
+    ASSERT_EQ(listSelection[ModeRoutes], 3);
+    run(keys({ctrlZ()}));
+    EXPECT_EQ(mission.routeCount, 2);
+    EXPECT_EQ(listSelection[ModeRoutes], 2);
+
     resetMission(mission);
     for (int r = 0; r < 20; r++) {
         mission.routes[r].pointCount = 1;
