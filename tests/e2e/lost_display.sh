@@ -41,6 +41,8 @@ for signal in KILL TERM; do
     XVFB_PID=""
     expect_status_one "a lost display" "$WORK/editor-$signal.log"
     [ "$took" -le 1000 ] || fail "the editor took $took ms to end after the X server got SIG$signal"
+    grep -qx "ERROR: The connection to the display was lost" "$WORK/editor-$signal.log" ||
+        fail "the editor did not say that the display was lost"
     grep -qx "Unsaved changes were kept in $WORK/missions/RECOVER.MAP" "$WORK/editor-$signal.log" ||
         fail "no line on standard error naming the recovery file"
     same_bytes "$EXPECTED" "$WORK/missions/RECOVER.MAP" "RECOVER.MAP after SIG$signal to the X server"
