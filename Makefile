@@ -1,7 +1,8 @@
-# The two commands: `make run` and `make test`.
+# The two commands: `make run` and `make test`; `make install` and `make package` for a desktop.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: run test deps build build-test bench clean
+.PHONY: run test deps build build-test bench install package clean
 
 deps:
 	@bash scripts/deps.sh
@@ -22,6 +23,14 @@ build-test: deps
 
 test: build-test
 	cd build-test && ctest --output-on-failure -j$(JOBS)
+
+# The release build into PREFIX: bin/, share/mission-editor/, the menu entry, icons and manual pages.
+install: build
+	cmake --install build --prefix "$(PREFIX)"
+
+# build/mission-editor_VERSION_ARCH.deb, its dependencies read from the binaries.
+package: build
+	cd build && cpack -G DEB
 
 bench: build
 	cmake --build build -j$(JOBS) --target editor-bench

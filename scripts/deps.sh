@@ -2,8 +2,13 @@
 # Installs the Debian packages the build, the tests and the editor need.
 # Quick when everything is already there; apt-get update only when something is missing.
 set -eu
+# dpkg-dev and file: `make package` (dpkg-shlibdeps finds the binaries' dependencies);
+# desktop-file-utils, man-db, groff-base: the menu entry and manual page checks;
+# x11-utils: xprop, which reads the window's icon in the end-to-end test.
+# libx11-dev: the display library's handler of a lost connection.
 packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev nlohmann-json3-dev libcli11-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+          dpkg-dev file desktop-file-utils man-db groff-base)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -790,6 +790,59 @@ HELP_LINES = [
 ]
 
 
+# Any key closes the help, as it always has; a click turns to the other page.
+HELP_FOOTER = "ANY KEY CLOSES, A CLICK SHOWS MORE KEYS"
+HELP2_FOOTER = "ANY KEY CLOSES, A CLICK GOES BACK"
+
+# The second page: the keys, a key (or two) and what it does; rows with no
+# key go on with the row above.
+HELP2_ROWS = [
+    ("CTRL+Z", "UNDO"),
+    ("CTRL+Y", "REDO (CTRL+SHIFT+Z TOO)"),
+    ("CTRL+S", "SAVE TO THE CURRENT FILE"),
+    ("CTRL+O", "OPEN A MISSION"),
+    ("ARROWS", "SCROLL ONE CELL (SHIFT: ONE VIEW)"),
+    ("HOME", "GO TO THE TOP LEFT CORNER"),
+    ("TAB", "WHOLE MAP: CLICK A CELL TO GO THERE"),
+    ("1 TO 5", "CHOOSE THE MODE"),
+    ("WHEEL", "SCROLL ROWS (SHIFT: COLUMNS),"),
+    ("", "OVER THE LIST: SCROLL THE LIST"),
+    ("SHIFT+CLICK", "FILL AN AREA IN GROUND MODE,"),
+    ("", "ON A SIZE ARROW: CHANGE IT BY 10"),
+    ("F1-HELP", "CLICK IT, OR PRESS F1, FOR THIS HELP"),
+    ("RECOVER.MAP", "UNSAVED WORK WHEN THE EDITOR ENDS:"),
+    ("", "OPEN IT WITH OPEN"),
+]
+
+
+def make_helppi2():
+    """The keys' page: the same panel as the first page, the full height of
+    the picture, a column of keys and a column of what they do."""
+    cv = Canvas(260, 148, 0)
+    x0, y0, x1, y1 = 14, 0, 259, 147
+    cv.fill(x0, y0, x1, y1, C["dlg"])
+    cv.frame(x0, y0, x1, y1, C["dlg_hi"], C["dlg_lo"])
+    cv.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, C["dlg_hi"], C["dlg_lo"])
+    title_bar(cv, x0 + 2, x1 - 2, 2, "MISSION EDITOR - KEYS")
+    key_x = x0 + 8
+    text_x = key_x + max(text_width(k) for k, _ in HELP2_ROWS) + 8
+    y = 15
+    for key, text in HELP2_ROWS:
+        if key:
+            if y > 15:
+                # A faint rule between entries keeps the two columns paired.
+                cv.hline(x0 + 6, x1 - 6, y - 2, C["dlg_hi"])
+            draw_text(cv, key_x, y, key, C["title"])
+        w = draw_text(cv, text_x, y, text, C["ink"])
+        if text_x + w > x1 - 4:
+            raise SystemExit("helppi2: line too long: " + text)
+        y += 8
+    if y > y1 - 12:
+        raise SystemExit("helppi2: %d rows do not fit" % len(HELP2_ROWS))
+    draw_text(cv, (x0 + x1) // 2, y1 - 10, HELP2_FOOTER, C["title"], align=1)
+    return cv
+
+
 def make_helppi():
     cv = Canvas(260, 148, 0)
     x0, y0, x1, y1 = 14, 0, 259, 121
@@ -806,7 +859,7 @@ def make_helppi():
         if x0 + 12 + w > x1 - 3:
             raise SystemExit("helppi: line too long: " + line)
         y += 8 if bullet == "*" or True else 7
-    draw_text(cv, (x0 + x1) // 2, y1 - 10, "PRESS ANY KEY", C["title"], align=1)
+    draw_text(cv, (x0 + x1) // 2, y1 - 10, HELP_FOOTER, C["title"], align=1)
     # A leader from the first note down to the mode buttons (GROUND at
     # (1..40, 175..198) lies under this picture's bottom edge at (3, 30)).
     ly = first_y + 2
@@ -1772,11 +1825,12 @@ def build_all():
     for i, (_, fn) in enumerate(OBJECTS):
         art["e%d" % i] = fn()
     art["helppi"] = make_helppi()
+    art["helppi2"] = make_helppi2()
 
     exact = {"menu": (320, 30), "menu2": (34, 172), "uusimenu": (200, 84), "setmenu": (200, 84),
              "filemenu": (88, 101), "cursor": (8, 7), "pnts": (11, 4), "modebtn": (8, 7),
              "tarbtn": (3, 3), "point1": (9, 8), "point2": (10, 9), "point3": (10, 9),
-             "helppi": (260, 148)}
+             "helppi": (260, 148), "helppi2": (260, 148)}
     for name, (w, h) in exact.items():
         check_size(name, art[name], (w, w), (h, h))
     for i in range(19):
@@ -1786,7 +1840,7 @@ def build_all():
         check_size("s%d1" % j, art["s%d1" % j], (6, 7), (12, 17))
     for i in range(22):
         check_size("e%d" % i, art["e%d" % i], (6, 11), (7, 9))
-    if len(art) != 112:
+    if len(art) != 113:
         raise SystemExit("%d pictures" % len(art))
     # Opaque pictures must not let the map show through.
     for name in ("menu", "menu2", "uusimenu", "setmenu", "filemenu") + tuple("l%d" % i for i in range(19)):
@@ -2024,6 +2078,9 @@ def write_previews(art):
     frame = compose_screen(art, 0, ta, tb)
     frame.blit(art["helppi"], 3, 30)
     save_preview(frame, "help.png")
+    frame = compose_screen(art, 0, ta, tb)
+    frame.blit(art["helppi2"], 3, 30)
+    save_preview(frame, "help2.png")
     # dialogs over the editor
     frame = compose_screen(art, 2, ta, tb)
     draw_text(frame, 60, 40, "SAVE MISSION", C["ink"])

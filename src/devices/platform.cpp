@@ -146,8 +146,15 @@ void platformInstallSignalHandlers() {
     std::signal(SIGHUP, onSignal);  // the terminal went away
 }
 
+static std::string executableDir;
+
+void setExecutableDirectory(const char* directory) {
+    executableDir = directory ? directory : "";
+    if (!executableDir.empty() && executableDir.back() != '/') executableDir += '/';
+}
+
 const char* executableDirectory() {
-    static std::string dir;
+    std::string& dir = executableDir;
     if (dir.empty()) {
         char buf[4096];
         ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -106,5 +106,8 @@ void platformCheckQuit();
 void platformInstallSignalHandlers();
 
 // ---- Where the program's own files are ----
-// Directory of the running executable (from its real path), with a trailing '/'.
+// Directory of the running executable, with a trailing '/': the one the
+// platform set (the SDL window asks SDL), else taken from the executable's
+// real path (the command-line tool).
 const char* executableDirectory();
+void setExecutableDirectory(const char* directory);

@@ -17,6 +17,7 @@
 
 #include "devices/keyboard.h"
 #include "devices/platform.h"
+#include "devices/sdl_icon.h"
 #include "devices/sdl_input.h"
 
 namespace {
@@ -151,6 +152,7 @@ bool sdlVideoOpen() {
     window = SDL_CreateWindow("Mission editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FrameW * DefaultScale,
                               FrameH * DefaultScale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return false;
+    setWindowIcon(window);
     SDL_SetWindowMinimumSize(window, FrameW, FrameH);
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -341,6 +343,11 @@ int onDisplayLost(Display*) {
 
 // Called first thing in main: without a display nothing else is started.
 void installSdlPlatform() {
+    // Where the resource archive is looked for first (see datafind.h).
+    if (char* base = SDL_GetBasePath()) {
+        setExecutableDirectory(base);
+        SDL_free(base);
+    }
     setenv("SDL_VIDEO_X11_WMCLASS", "mission-editor", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string message = std::string("ERROR: No display available: ") + SDL_GetError();

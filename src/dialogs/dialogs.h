@@ -24,6 +24,10 @@ int16_t derivedTimeLimit(int16_t timeLimit);
 // only a message box was shown, which leaves pressState alone.
 bool openMissionDialog();
 bool saveMissionDialog();
+// Open's work once a name is chosen: loads the file of the current directory
+// under that name and makes it the mission's file name; a refused file is
+// told with Open's messages and leaves the mission and its name as they were.
+void openMissionFile(const char* name);
 
 // A name typed for saving must stay in the current directory: no "/" or "\\",
 // and not "." or "..".

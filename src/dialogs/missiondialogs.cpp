@@ -33,7 +33,11 @@ bool isPlainFileName(const char* name) {
 bool openMissionDialog() {
     drawLabel(60, 40, "LOAD MISSION");
     const char* name = runFileSelector(0);
-    if (name[0] == 0) return true;
+    if (name[0] != 0) openMissionFile(name);
+    return true;
+}
+
+void openMissionFile(const char* name) {
     char previous[sizeof missionFileName];
     std::memcpy(previous, missionFileName, sizeof previous);
     std::strncpy(missionFileName, name, sizeof missionFileName - 1);
@@ -49,7 +53,6 @@ bool openMissionDialog() {
         std::memcpy(missionFileName, previous, sizeof previous);
         showMessage(result == MissionMalformed ? MessageNotMission : MessageCannotRead);
     }
-    return true;
 }
 
 bool saveMissionDialog() {

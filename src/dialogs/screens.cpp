@@ -1,4 +1,4 @@
-// The settings, new-mission, message and help screens.
+// The settings, new-mission and message screens (the help has a file of its own).
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "dialogs/dialogs.h"
@@ -89,12 +89,5 @@ void showMessage(const char* text) {
     flipFrame(BackBuffer);
     waitForKey(0);
     // An Escape that closed the box must not also end the editor.
-    releaseKey(KeyBits, ScanEscape);
-}
-
-void showHelp() {
-    drawPicture("helppi", BackBuffer, 3, 30, false);
-    flipFrame(BackBuffer);
-    waitForKey(0);
     releaseKey(KeyBits, ScanEscape);
 }

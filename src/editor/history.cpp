@@ -58,6 +58,17 @@ bool missionEqualsCurrent() {
     return current.mission && std::memcmp(current.mission, &mission, sizeof(Mission)) == 0;
 }
 
+// The stacks' own storage goes at exit; the steps they hold go with it
+// instead of being left unreachable. Defined after the stacks, so it runs first.
+struct FreeStepsAtExit {
+    ~FreeStepsAtExit() {
+        release(undoStack);
+        release(redoStack);
+        std::free(current.mission);
+        current.mission = nullptr;
+    }
+} freeStepsAtExit;
+
 }  // namespace
 
 void historyReset() {

@@ -2,13 +2,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/platform.h"
 #include "dialogs/dialogs.h"
+#include "editor/arguments.h"
 #include "editor/editor.h"
 #include "editor/history.h"
+#include "editor/navigation.h"
+#include "editor/overview.h"
 #include "editor/recovery.h"
 #include "editor/shortcuts.h"
 #include "editor/title.h"
@@ -16,6 +20,7 @@
 #include "graphics/text.h"
 #include "mission/mission.h"
 #include "resources/archive.h"
+#include "resources/datafind.h"
 #include "resources/palette.h"
 #include "resources/pictures.h"
 
@@ -57,9 +62,10 @@ void loadMapSprites() {
 // editor would show an empty screen with no pointer and no way to tell why.
 static void checkResourceFile() {
     if (resourceFilePath[0] == 0) {
-        char path[sizeof resourceFilePath];
-        std::snprintf(path, sizeof path, "%smission-editor.res", executableDirectory());
-        setResourceFile(path);
+        std::string found, tried;
+        if (!findArchive(executableDirectory(), found, tried))
+            fatalError(("ERROR: Resource file not found: " + tried).c_str());
+        setResourceFile(found.c_str());
     }
     FILE* f = std::fopen(resourceFilePath, "rb");
     if (!f) {
@@ -110,8 +116,12 @@ void startEditor() {
     buildTintTable("col", BackBuffer, tintTableB, 6, 60, 4, 10);
     clearMission();
     historyReset();
-    updateWindowTitle(true);
     drawEditorScreen(0, 0, ModeTerrain, 0);
+    if (enterStartPlace()) {  // the mission named on the command line, behind the help
+        countObjectsPerCell(0, 0);
+        drawEditorScreen(0, 0, ModeTerrain, 0);
+    }
+    updateWindowTitle(true);
     showHelp();
     installKeyboardHandler();
     setMousePosition(160, 100);
@@ -127,7 +137,7 @@ static bool inside(int x, int y, int x1, int x2, int y1, int y2) {
 }
 
 // Step L7: the map size arrows, on the first pass of a press only.
-static void sizeButtons() {
+static void sizeButtonStep() {
     const int x = mouseX, y = mouseY;
     int16_t& width = mission.width;
     int16_t& height = mission.height;
@@ -150,6 +160,12 @@ static void sizeButtons() {
     if (width > 100) width = 100;
     if (height < 2) height = 2;
     if (height > 100) height = 100;
+}
+
+// Shift+click: ten clicks at once, each stopping where a single click would.
+static void sizeButtons() {
+    const int clicks = shiftHeld() ? 10 : 1;
+    for (int i = 0; i < clicks; i++) sizeButtonStep();
 }
 
 static void leftButtonSteps() {
@@ -214,7 +230,10 @@ void mainLoopPass() {
     updateWindowTitle();
 
     handleShortcutKeys();
-    if (mouseButtons & MouseLeft)
+    navigationPass();
+    if (overviewPress()) {
+        // A press over the overview is the overview's; the panels work as ever.
+    } else if (mouseButtons & MouseLeft)
         leftButtonSteps();
     else
         buttonUpSteps();

@@ -9,6 +9,7 @@
 
 #include "devices/mouse.h"
 #include "editor/editor.h"
+#include "editor/overview.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -123,15 +124,26 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
     if (kind >= 0 && kind < 3) drawSprite(tarbtnSprite, BackBuffer, 105, kindButtonY[kind]);
     if (mode >= 0 && mode < 5) drawSprite(modebtnSprite, BackBuffer, modeButtonX[mode], modeButtonY[mode]);
     drawSelectedName(mode);
-    drawMapCells(originColumn, originRow);
-    drawObjects(originColumn, originRow, mode);
-    drawTargets(originColumn, originRow);
-    drawRoutes(originColumn, originRow, mode);
+    if (overviewActive) {
+        drawOverview(originColumn, originRow);
+    } else {
+        drawMapCells(originColumn, originRow);
+        drawObjects(originColumn, originRow, mode);
+        drawTargets(originColumn, originRow);
+        drawRoutes(originColumn, originRow, mode);
+    }
     drawSprite(menu2Sprite, BackBuffer, 286, 0);
 
     // The one-based cell under the pointer; past the map's far edges it keeps counting.
-    const int column = mouseX / CellWidth + scrollColumn - 11;
-    const int row = mouseY / CellHeight + scrollRow - 8;
+    int column = mouseX / CellWidth + scrollColumn - 11;
+    int row = mouseY / CellHeight + scrollRow - 8;
+    if (overviewActive) {
+        // The cell under the pointer in the overview, and nothing beside its blocks.
+        int c = 0, r = 0;
+        const bool onCell = overviewCellAt(originColumn, originRow, mouseX, mouseY, c, r);
+        column = onCell ? c + 1 : 0;
+        row = onCell ? r + 1 : 0;
+    }
     if (column > 0 && row > 0) {
         drawValue(3, 3, static_cast<int16_t>(column));
         drawValue(13, 3, static_cast<int16_t>(row));

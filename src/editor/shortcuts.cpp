@@ -1,6 +1,7 @@
 #include "editor/shortcuts.h"
 
 #include "editor/editor.h"
+#include "editor/navigation.h"
 #include "editor/undo.h"
 
 bool handleShortcutKey(const LabelledKey& key) {
@@ -11,6 +12,8 @@ bool handleShortcutKey(const LabelledKey& key) {
         currentMode = static_cast<int16_t>(key.label - '1');
         return false;
     }
+    // The arrows, Home and Tab move about the map.
+    if (handleNavigationKey(key)) return false;
     return false;
 }
 

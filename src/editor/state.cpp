@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "editor/editor.h"
+#include "editor/navigation.h"
+#include "editor/overview.h"
 
 const int16_t modeButtonX[5] = {1, 1, 1, 43, 93};
 const int16_t modeButtonY[5] = {175, 183, 191, 175, 175};
@@ -53,4 +55,6 @@ void resetEditorState() {
     std::strcpy(missionFileName, UnnamedMissionFile);
     std::memset(fileNameArea, 0, sizeof fileNameArea);
     std::memset(cellObjectCount, 0, sizeof cellObjectCount);
+    overviewActive = false;
+    resetNavigation();
 }

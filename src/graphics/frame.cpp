@@ -1,11 +1,18 @@
 #include "graphics/frame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "devices/platform.h"
 
 uint8_t* BackBuffer = nullptr;
+bool plainDrawing = false;
 
 void clearFrame(uint8_t* frame, uint8_t colour) { std::memset(frame, colour, FrameSize); }
 
@@ -24,6 +31,58 @@ void flipFrame(const uint8_t* frame) {
         platform->present(frame);
         platformCheckQuit();
     }
+}
+
+// One row of a sprite: colour 0 leaves the frame's pixel as it was. Where the
+// processor allows, 16, 8 or 4 pixels at a time; a row's last pixels are taken as
+// a block that overlaps the one before. Its old pixels are read before the
+// block before it is stored: the overlap then blends to the same result, and
+// no load waits on a store it only partly overlaps. Byte for byte as the plain
+// loop.
+#if defined(__SSE2__)
+static inline __m128i blend(__m128i s, __m128i old) {
+    const __m128i clear = _mm_cmpeq_epi8(s, _mm_setzero_si128());
+    return _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, s));
+}
+static inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+static inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+static inline __m128i load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+static inline void store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+static inline __m128i load4(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+static inline void store4(uint8_t* p, __m128i v) {
+    const int32_t w = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &w, 4);
+}
+#endif
+
+static void drawSpriteRow(const uint8_t* src, uint8_t* dst, int columns) {
+#if defined(__SSE2__)
+    if (!plainDrawing && columns >= 16) {
+        const int last = columns - 16;
+        const __m128i lastOld = load16(dst + last);
+        for (int c = 0; c + 16 <= columns; c += 16) store16(dst + c, blend(load16(src + c), load16(dst + c)));
+        if (last % 16 != 0) store16(dst + last, blend(load16(src + last), lastOld));
+        return;
+    }
+    if (!plainDrawing && columns >= 8) {
+        const __m128i firstOld = load8(dst), lastOld = load8(dst + columns - 8);
+        store8(dst, blend(load8(src), firstOld));
+        store8(dst + columns - 8, blend(load8(src + columns - 8), lastOld));
+        return;
+    }
+    if (!plainDrawing && columns >= 4) {
+        const __m128i firstOld = load4(dst), lastOld = load4(dst + columns - 4);
+        store4(dst, blend(load4(src), firstOld));
+        store4(dst + columns - 4, blend(load4(src + columns - 4), lastOld));
+        return;
+    }
+#endif
+    for (int c = 0; c < columns; c++)
+        if (src[c] != 0) dst[c] = src[c];
 }
 
 void drawSprite(const uint8_t* sprite, uint8_t* frame, int16_t x, int16_t y) {
@@ -57,10 +116,7 @@ void drawSprite(const uint8_t* sprite, uint8_t* frame, int16_t x, int16_t y) {
     if (x + columns > FrameWidth) columns = FrameWidth - x;
     if (y + rows > FrameHeight) rows = FrameHeight - y;
     for (int r = 0; r < rows; r++) {
-        const uint8_t* src = pixels + (firstRow + r) * w + firstColumn;
-        uint8_t* dst = frame + (y + r) * FrameWidth + x;
-        for (int c = 0; c < columns; c++)
-            if (src[c] != 0) dst[c] = src[c];
+        drawSpriteRow(pixels + (firstRow + r) * w + firstColumn, frame + (y + r) * FrameWidth + x, columns);
     }
 }
 
@@ -80,12 +136,61 @@ void tintBox(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t* frame, const u
         tintRect(x, y, static_cast<int16_t>(x + w), static_cast<int16_t>(y + h), frame, table);
 }
 
+// The range of steps whose box can land in the view, found without walking
+// the leg: a box at step off is drawn only when its centre lies within
+// 3..301 x 3..171, and a centre is within a pixel of the straight line. The
+// range is widened by a step on each side, so only boxes that draw nothing
+// are left out and the picture is the same as walking every step.
+static void visibleSteps(int32_t a0, int32_t d, int32_t len, int32_t low, int32_t high, double& from, double& to) {
+    if (d == 0) {
+        if (a0 < low - 1 || a0 > high + 1) to = -1;  // never inside
+        return;
+    }
+    double t0 = static_cast<double>(low - 1 - a0) * len / d;
+    double t1 = static_cast<double>(high + 1 - a0) * len / d;
+    if (t0 > t1) std::swap(t0, t1);
+    from = std::max(from, t0);
+    to = std::min(to, t1);
+}
+
 void drawRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table) {
     const int16_t len = static_cast<int16_t>(std::abs(x0 - x1) + std::abs(y0 - y1));
     tintBox(static_cast<int16_t>(x0 - 4), static_cast<int16_t>(y0 - 4), 8, 8, frame, table);
-    for (int32_t off = 0; off < len; off += 8) {
-        int32_t py = y0 + (off * (y1 - y0)) / len;
-        int32_t px = x0 + (off * (x1 - x0)) / len;
-        tintBox(static_cast<int16_t>(px - 2), static_cast<int16_t>(py - 2), 4, 4, frame, table);
+    if (len <= 0) return;
+    if (plainDrawing) {
+        for (int32_t off = 0; off < len; off += 8) {
+            int32_t py = y0 + (off * (y1 - y0)) / len;
+            int32_t px = x0 + (off * (x1 - x0)) / len;
+            tintBox(static_cast<int16_t>(px - 2), static_cast<int16_t>(py - 2), 4, 4, frame, table);
+        }
+        return;
     }
+    double from = 0, to = len;
+    visibleSteps(x0, x1 - x0, len, 3, 301, from, to);
+    visibleSteps(y0, y1 - y0, len, 3, 171, from, to);
+    if (to < from) return;
+    int32_t first = static_cast<int32_t>(std::floor(from / 8)) * 8 - 8;
+    if (first < 0) first = 0;
+    const int32_t last = std::min<int32_t>(len, static_cast<int32_t>(std::ceil(to)) + 8);
+    // off * d / len truncated toward zero, for both axes, stepped along the
+    // leg without dividing at every box.
+    struct Axis {
+        int32_t sign, q, r, qStep, rStep;
+    };
+    auto axis = [&](int32_t d) {
+        const int32_t a = d < 0 ? -d : d;
+        return Axis{d < 0 ? -1 : 1, first * a / len, first * a % len, 8 * a / len, 8 * a % len};
+    };
+    auto next = [len](Axis& v) {
+        v.q += v.qStep;
+        v.r += v.rStep;
+        if (v.r >= len) {
+            v.r -= len;
+            v.q++;
+        }
+    };
+    Axis ax = axis(x1 - x0), ay = axis(y1 - y0);
+    for (int32_t off = first; off < last; off += 8, next(ax), next(ay))
+        tintBox(static_cast<int16_t>(x0 + ax.sign * ax.q - 2), static_cast<int16_t>(y0 + ay.sign * ay.q - 2), 4, 4,
+                frame, table);
 }

@@ -14,6 +14,10 @@ extern uint8_t* BackBuffer;
 inline int spriteHeight(const uint8_t* s) { return s[0]; }
 inline int spriteWidth(const uint8_t* s) { return s[1] | (s[2] << 8); }
 
+// Draw with the plain pixel-by-pixel loops instead of the fast paths, which
+// must give the same picture byte for byte (tests compare the two).
+extern bool plainDrawing;
+
 void clearFrame(uint8_t* frame, uint8_t colour);
 void fillRect(uint8_t* frame, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
 void flipFrame(const uint8_t* frame);

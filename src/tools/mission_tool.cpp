@@ -12,6 +12,7 @@
 #include "devices/platform.h"
 #include "mission/missionfile.h"
 #include "resources/archive.h"
+#include "resources/datafind.h"
 #include "tools/mission_json.h"
 #include "tools/pack.h"
 #include "tools/render.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const char* const Version = "mission-tool 1.0";
+const char* const Version = "mission-tool " MISSION_EDITOR_VERSION;
 
 // Tables of names carry trailing blanks for the editor's own layout.
 std::string trimmed(const char* name) {
@@ -123,8 +124,12 @@ int runRender(const RenderArgs& args) {
         reportError(args.map, error);
         return ExitInvalid;
     }
-    const std::string archive =
-        args.resources.empty() ? std::string(executableDirectory()) + "mission-editor.res" : args.resources;
+    std::string archive = args.resources;
+    std::string tried;
+    if (archive.empty() && !findArchive(executableDirectory(), archive, tried)) {
+        reportError(ArchiveFileName, "not found; looked in " + tried);
+        return ExitInvalid;
+    }
     setResourceFile(archive.c_str());
     uint8_t palette[768];
     if (!loadRenderResources(palette, error)) {
@@ -253,7 +258,8 @@ int main(int argc, char** argv) {
                        "the route drawn as selected, 1 first (default 1, as right after loading); 0 for none")
         ->check(CLI::Range(0, 255));
     render->add_option("--resources", renderArgs.resources,
-                       "resource archive (default: mission-editor.res beside this program)");
+                       "resource archive (default: $MISSION_EDITOR_DATA, a file or a directory; else mission-editor.res "
+                       "beside this program, then in ../share/mission-editor/ from it)");
 
     std::string exportMap, exportJson;
     auto* exportCommand = app.add_subcommand("export", "Writes a mission as JSON");

@@ -1,0 +1,77 @@
+// The fast drawing paths against the plain pixel loops: the same frame, byte
+// for byte, for the heaviest mission in every mode and for sprites and route
+// legs at and beyond the frame's edges.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "graphics/frame.h"
+#include "heavy_mission.h"
+#include "loop_fixture.h"
+
+namespace {
+
+struct PlainDrawing {
+    explicit PlainDrawing(bool on) { plainDrawing = on; }
+    ~PlainDrawing() { plainDrawing = false; }
+};
+
+std::vector<uint8_t> passFrame(bool plain, int16_t mode) {
+    PlainDrawing p(plain);
+    currentMode = mode;
+    headlessScript({stepAt(cellX(4, 12), cellY(2, 6))});
+    mainLoopPass();
+    return headlessFrames().back().pixels;
+}
+
+TEST_F(LoopTest, HeavyMissionDrawsTheSameInEveryMode) {
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    listSelection[ModeTargets] = 4;
+    for (int16_t mode = 0; mode < 5; mode++) {
+        passFrame(false, mode);  // the pointer comes to rest where the next passes read it
+        const std::vector<uint8_t> fast = passFrame(false, mode);
+        EXPECT_TRUE(fast == passFrame(true, mode)) << "mode " << mode;
+    }
+}
+
+// Sprites of every width up to 40 with random transparent pixels, and route
+// legs with random ends far beside the view, drawn over random frames.
+TEST(FastPaths, SpritesAndRouteLegsAtTheEdges) {
+    std::mt19937 rng(12345);
+    std::vector<uint8_t> table(256);
+    for (int i = 0; i < 256; i++) table[i] = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> base(FrameSize);
+    for (uint8_t& b : base) b = static_cast<uint8_t>(rng());
+    auto both = [&](auto draw) {
+        std::vector<uint8_t> fast = base, plain = base;
+        draw(fast.data());
+        PlainDrawing p(true);
+        draw(plain.data());
+        return fast == plain;
+    };
+    for (int w = 1; w <= 40; w++) {
+        std::vector<uint8_t> sprite(3 + w * 7);
+        sprite[0] = 7;
+        sprite[1] = static_cast<uint8_t>(w);
+        sprite[2] = 0;
+        for (size_t i = 3; i < sprite.size(); i++) sprite[i] = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
+        const int16_t xs[] = {static_cast<int16_t>(-w), static_cast<int16_t>(-w + 1), -3, 0, 5,
+                              static_cast<int16_t>(FrameWidth - w), static_cast<int16_t>(FrameWidth - w + 2), 319};
+        const int16_t ys[] = {-6, 0, 100, 193, 196, 199};
+        for (int16_t x : xs)
+            for (int16_t y : ys)
+                EXPECT_TRUE(both([&](uint8_t* f) { drawSprite(sprite.data(), f, x, y); })) << w << " at " << x << "," << y;
+    }
+    std::uniform_int_distribution<int> far(-1500, 1800);
+    for (int i = 0; i < 400; i++) {
+        const int16_t x0 = static_cast<int16_t>(far(rng)), y0 = static_cast<int16_t>(far(rng));
+        const int16_t x1 = static_cast<int16_t>(i % 4 == 0 ? x0 : far(rng));  // vertical legs too
+        const int16_t y1 = static_cast<int16_t>(i % 4 == 1 ? y0 : far(rng));
+        EXPECT_TRUE(both([&](uint8_t* f) { drawRouteLeg(x0, y0, x1, y1, f, table.data()); }))
+            << x0 << "," << y0 << " to " << x1 << "," << y1;
+    }
+}
+
+}  // namespace
