@@ -19,6 +19,8 @@ struct State {
 // Fixed tables: the undo steps as a ring, oldest first from undoFirst, and
 // the redo steps as a stack, next redo last. Every step taken back moves from
 // one to the other, so together they never hold more than HistorySteps.
+// Nothing frees them at exit: the exit hooks that keep unsaved work still
+// compare the mission with the current state then.
 State undoSteps[HistorySteps];
 int undoFirst = 0;
 int undoCount = 0;
@@ -57,17 +59,6 @@ void pushUndo(const State& s) {
 bool missionEqualsCurrent() {
     return current.mission && std::memcmp(current.mission, &mission, sizeof(Mission)) == 0;
 }
-
-// The stacks' own storage goes at exit; the steps they hold go with it
-// instead of being left unreachable. Defined after the stacks, so it runs first.
-struct FreeStepsAtExit {
-    ~FreeStepsAtExit() {
-        release(undoStack);
-        release(redoStack);
-        std::free(current.mission);
-        current.mission = nullptr;
-    }
-} freeStepsAtExit;
 
 }  // namespace
 
