@@ -45,7 +45,10 @@ static bool isShiftOrLockKey(uint8_t scanCode) {
     }
 }
 
+uint32_t platformInputSerial = 0;
+
 void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t character) {
+    platformInputSerial++;
     scanCode &= 0x7F;
     if (platformKeyboardHandler) {
         if (extended) platformKeyboardHandler(0xE0);
@@ -111,6 +114,7 @@ bool takeLabelledKey(LabelledKey& key) {
 void labelledKeysClear() { labelledQueue.clear(); }
 
 void platformWheel(int notches) {
+    platformInputSerial++;
     // Bounded, so that a wheel spun for minutes cannot overflow the count.
     const long sum = static_cast<long>(wheelNotches) + notches;
     wheelNotches = static_cast<int>(sum > 1000 ? 1000 : sum < -1000 ? -1000 : sum);

@@ -35,6 +35,9 @@ struct PlatformOps {
     uint32_t (*biosTicks)();
     // The window's title (the mission's name and its unsaved mark).
     void (*setTitle)(const char* title);
+    // Sleeps until input is waiting to be read or timeoutMs has passed,
+    // whichever comes first; returns at once when input is already waiting.
+    void (*waitInput)(int timeoutMs);
 };
 
 // The implementation in force. Tests install the headless one; main the SDL one.
@@ -83,6 +86,12 @@ void platformLabelledKey(uint16_t label, uint8_t mods);
 bool takeLabelledKey(LabelledKey& key);
 // Drops every waiting press (keys a dialog consumed must not act afterwards).
 void labelledKeysClear();
+
+// ---- Input arriving ----
+// Counts every input event handed to the program (key, mouse move, button,
+// wheel): a loop that saw the same count before and after reading its input
+// knows that nothing arrived.
+extern uint32_t platformInputSerial;
 
 // ---- Mouse wheel ----
 // Notches turned since the last take: positive away from the user (up).

@@ -80,10 +80,12 @@ void handleEvent(const SDL_Event& e) {
                 drawLastFrame();
             break;
         case SDL_MOUSEMOTION:
+            platformInputSerial++;
             setMouseFromWindow(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            platformInputSerial++;
             int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : (e.button.button == SDL_BUTTON_RIGHT ? 2 : 0);
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 buttons |= bit;
@@ -309,6 +311,12 @@ void sdlTimerStart(uint32_t divisor) {
     timerThread = std::thread(timerLoop);
 }
 
+void sdlWaitInput(int timeoutMs) {
+    // What the gate holds and may hand on now is input waiting already.
+    if (!gate.held.empty() && gateMayPass(gate, gate.held.front().tag)) return;
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
 void sdlSetTitle(const char* title) {
     if (window) SDL_SetWindowTitle(window, title);
 }
@@ -318,6 +326,7 @@ uint32_t sdlBiosTicks() { return static_cast<uint32_t>(SDL_GetTicks64() * 182065
 const PlatformOps sdlOps = {
     "sdl2",        sdlVideoOpen, sdlVideoClose, sdlVideoIsOpen, sdlPresent, sdlMouseReset, sdlMouseSetRange,
     sdlMouseRead,  sdlMouseSetPosition, sdlPump, sdlTimerStart, sdlTimerStop, sdlBiosTicks, sdlSetTitle,
+    sdlWaitInput,
 };
 
 void sdlShutdown() {

@@ -11,6 +11,7 @@
 #include "editor/arguments.h"
 #include "editor/editor.h"
 #include "editor/history.h"
+#include "editor/idle.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
 #include "editor/recovery.h"
@@ -219,6 +220,7 @@ static void buttonUpSteps() {
 }
 
 void mainLoopPass() {
+    idlePassStarted();
     hoverColumn = static_cast<int16_t>(mouseX / 21 + scrollColumn - 12);
     hoverRow = static_cast<int16_t>(mouseY / 17 + scrollRow - 9);
     // The first object is always the commando; an empty mission has none to change.
@@ -257,10 +259,14 @@ void mainLoopPass() {
         dropDialogInput();
     }
     if (isKeyDown(KeyBits, ScanEscape)) quitRequested = true;
+    idlePassEnded();
 }
 
 void runMainLoop() {
-    while (!quitRequested) mainLoopPass();
+    while (!quitRequested) {
+        if (mainLoopMayIdle()) mainLoopIdleWait();
+        mainLoopPass();
+    }
 }
 
 int editorMain(int, char**) {
