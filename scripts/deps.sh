@@ -5,7 +5,8 @@ set -eu
 # dpkg-dev and file: `make package` (dpkg-shlibdeps finds the binaries' dependencies);
 # desktop-file-utils, man-db, groff-base: the menu entry and manual page checks;
 # x11-utils: xprop, which reads the window's icon in the end-to-end test.
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
+# libx11-dev: the display library's handler of a lost connection.
+packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev nlohmann-json3-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
           dpkg-dev file desktop-file-utils man-db groff-base)
 missing=()

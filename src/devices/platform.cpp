@@ -148,6 +148,7 @@ static void onSignal(int) { platformQuitRequested = true; }
 void platformInstallSignalHandlers() {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onSignal);  // the terminal went away
 }
 
 static std::string executableDir;

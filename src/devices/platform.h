@@ -106,8 +106,10 @@ extern std::atomic<TimerHandler> platformTimerHandler;  // set by the main threa
 void platformTimerInterrupt();
 
 // ---- Ending the program from outside ----
-// A closed window or SIGINT/SIGTERM sets this; the next pump ends the program
-// with status 1 through the normal exit path (exit hooks included).
+// A closed window or SIGINT/SIGTERM/SIGHUP sets this; the next pump ends the
+// program with status 1 through the normal exit path (exit hooks included).
+// A lost display ends it at once from the display's error handler: the exit
+// hooks run, nothing touches the display again, and the status is 1 too.
 extern std::atomic<bool> platformQuitRequested;
 void platformCheckQuit();
 void platformInstallSignalHandlers();

@@ -26,6 +26,7 @@ struct ScriptStep {
     std::vector<ScriptKey> keys;  // key events delivered before this step
     int wheel = 0;                // wheel notches turned before this step (+ up)
     bool quiet = false;           // no input arrived: the mouse simply stayed as it was
+    bool closeWindow = false;     // the window is closed before this step
 };
 
 // Installs the headless platform and resets it: empty script, no frames,

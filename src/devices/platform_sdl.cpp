@@ -2,6 +2,8 @@
 // largest whole factor that fits, letterboxed, with the mouse, keyboard and a
 // timer thread standing in for the PC's driver, controller and timer chip.
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +39,9 @@ int buttons = 0;
 std::chrono::steady_clock::time_point lastPresent;
 uint8_t lastFrame[FrameW * FrameH];
 bool haveFrame = false;
+
+// The connection to the X server broke: nothing may call into it any more.
+std::atomic<bool> displayLost{false};
 
 std::thread timerThread;
 std::atomic<bool> timerRunning{false};
@@ -169,6 +174,14 @@ bool sdlVideoOpen() {
 }
 
 void sdlVideoClose() {
+    if (displayLost) {
+        // Freeing them would talk to the dead connection, which never answers.
+        texture = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+        haveFrame = false;
+        return;
+    }
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -319,7 +332,20 @@ const PlatformOps sdlOps = {
 void sdlShutdown() {
     sdlTimerStop();
     sdlVideoClose();
-    SDL_Quit();
+    if (!displayLost) SDL_Quit();
+}
+
+// The display library calls this when the connection to the X server breaks
+// (the server ended or was killed). Its own handler calls exit(), whose hooks
+// would shut SDL down through the dead connection and wait for it for ever.
+// Here the program's own hooks run (they keep the mission and no longer touch
+// the display) and the program ends at once; returning would end it too.
+int onDisplayLost(Display*) {
+    displayLost = true;
+    std::fputs("ERROR: The connection to the display was lost\n", stderr);
+    runExitHooks();
+    std::fflush(nullptr);
+    _exit(1);
 }
 
 }  // namespace
@@ -345,6 +371,7 @@ void installSdlPlatform() {
         SDL_Quit();
         fatalError("ERROR: No display available");
     }
+    if (driver && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(onDisplayLost);
     platform = &sdlOps;
     // Runs after the program's own exit hooks, which are registered later.
     std::atexit(sdlShutdown);

@@ -31,6 +31,9 @@ extern int8_t listScroll[5];
 extern int8_t listSelection[5];
 extern int8_t listLength[5];
 extern char missionFileName[20];
+// The name of a mission never opened or saved: no file selector can give it
+// (it is no "*.MAP" name, and "_" cannot be typed).
+constexpr char UnnamedMissionFile[] = "_TEMP.MIS";
 extern char fileNameArea[100][13];
 
 // Sprite tables (null = empty slot, drawn as nothing).

@@ -14,7 +14,9 @@
 #include "editor/idle.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
+#include "editor/recovery.h"
 #include "editor/shortcuts.h"
+#include "editor/title.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -120,6 +122,7 @@ void startEditor() {
         countObjectsPerCell(0, 0);
         drawEditorScreen(0, 0, ModeTerrain, 0);
     }
+    updateWindowTitle(true);
     showHelp();
     installKeyboardHandler();
     setMousePosition(160, 100);
@@ -231,6 +234,8 @@ void mainLoopPass() {
     // A press (a whole drag, a dialog it opened) is one step, ended once
     // every button is up.
     if ((mouseButtons & (MouseLeft | MouseRight)) == 0) historyCommit();
+    recoveryPass();
+    updateWindowTitle();
 
     handleShortcutKeys();
     navigationPass();
@@ -272,6 +277,8 @@ void runMainLoop() {
 
 int editorMain(int, char**) {
     startEditor();
+    recoveryStart();
     runMainLoop();
+    recoveryOnExit();  // Escape ends at once, the unsaved work kept
     return 1;  // the quit test's answer, and the program's exit status
 }

@@ -20,7 +20,7 @@ int16_t hoverColumn = 0, hoverRow = 0;
 int8_t listScroll[5];
 int8_t listSelection[5];
 int8_t listLength[5] = {19, 29, 22, 0, 0};
-char missionFileName[20] = "_TEMP.MIS";
+char missionFileName[20] = "_TEMP.MIS";  // UnnamedMissionFile
 char fileNameArea[100][13];
 
 uint8_t* terrainTiles[TerrainKinds];
@@ -53,7 +53,7 @@ void resetEditorState() {
     std::memset(listSelection, 0, sizeof listSelection);
     const int8_t lengths[5] = {19, 29, 22, 0, 0};
     std::memcpy(listLength, lengths, sizeof listLength);
-    std::strcpy(missionFileName, "_TEMP.MIS");
+    std::strcpy(missionFileName, UnnamedMissionFile);
     std::memset(fileNameArea, 0, sizeof fileNameArea);
     std::memset(cellObjectCount, 0, sizeof cellObjectCount);
     clearPanelNote();

@@ -85,5 +85,6 @@ void removeLastColumn();
 void addColumn();
 void toggleWall(int16_t column, int16_t row, uint8_t bottomEdge);
 void normaliseWalls();
+void normaliseWalls(Mission& m);  // the same on another copy of a mission
 void deleteRoute(int16_t route);
 void deleteTarget(int16_t target);
