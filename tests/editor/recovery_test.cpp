@@ -192,7 +192,10 @@ TEST_F(RecoveryTest, SavingRemovesItButNotAMissionSavedUnderItsName) {
         ScriptStep typed = stepAt(80, 130);
         typed.keys = typeText(std::string(name) + "\r");
         save.steps.push_back(typed);
-        save.click(70, 140).move(160, 100).move(160, 100);
+        save.click(70, 140);
+        // The recovery file is there: saving over it asks first, answered yes.
+        if (std::string(name) == "recover") save.key(0x15, true).key(0x15, false);
+        save.move(160, 100).move(160, 100);
         run(save);
         EXPECT_FALSE(missionModified());
         const std::string saved = std::string(name) == "saved" ? "SAVED.MAP" : "RECOVER.MAP";
@@ -262,7 +265,12 @@ bool showsMessage(const std::vector<uint8_t>& before, const std::vector<uint8_t>
     fillRect(expect.data(), 50, 55, 51, 90, 26);
     fillRect(expect.data(), 269, 55, 270, 90, 27);
     drawText(160, 70, expect.data(), editorFont, text, 1, 1);
-    return expect == shown;
+    drawText(160, 80, expect.data(), editorFont, MessageHowToGoOn, 1, 1);
+    // The box only: the pointer the box keeps drawing lies elsewhere.
+    for (int y = 55; y < 90; y++)
+        for (int x = 50; x < 270; x++)
+            if (expect[y * 320 + x] != shown[y * 320 + x]) return false;
+    return true;
 }
 
 bool anyFrameShowsMessage(const char* text) {

@@ -311,8 +311,12 @@ TEST_F(UndoTest, TheViewFollowsTheMainLoopsClampingAfterUndo) {
 }
 
 // Open and Save through their file selectors in the main loop.
-Script openFile(int row) {
-    return Script().move(263, 178, MouseLeft).move(263, 178).click(80, 58 + 7 * row).click(70, 140);
+// With unsaved changes Open asks first; Y (pressed and let go) answers yes.
+Script openFile(int row, bool unsaved = false) {
+    Script s;
+    s.move(263, 178, MouseLeft).move(263, 178);
+    if (unsaved) s.key(0x15, true).key(0x15, false);
+    return s.click(80, 58 + 7 * row).click(70, 140);
 }
 Script saveAs(const std::string& name) {
     Script s;
@@ -348,14 +352,14 @@ TEST_F(UndoTest, OpenStartsANewHistoryAndAFailedOneKeepsIt) {
     ASSERT_EQ(historyUndoCount(), 2);
     const Mission edited = mission;
 
-    Script failing = openFile(1);  // B.MAP: refused, with a message
+    Script failing = openFile(1, true);  // B.MAP: refused, with a message
     failing.steps.push_back(anyKey());
     run(failing.move(160, 100));
     EXPECT_TRUE(sameMission(mission, edited));
     EXPECT_EQ(historyUndoCount(), 2);
     EXPECT_TRUE(missionModified());
 
-    run(openFile(0).move(160, 100));  // A.MAP
+    run(openFile(0, true).move(160, 100));  // A.MAP
     EXPECT_STREQ(missionFileName, "A.MAP");
     EXPECT_EQ(fileImage(), fileA);
     EXPECT_EQ(historyUndoCount(), 0);
