@@ -1,7 +1,8 @@
-# The two commands: `make run` and `make test`.
+# The two commands: `make run` and `make test`; `make install` and `make package` for a desktop.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: run test deps build build-test bench clean fuzz soak
+.PHONY: run test deps build build-test bench install package clean fuzz soak
 
 # How long each fuzz target runs, and where what it finds is kept.
 FUZZ_SECONDS ?= 60
@@ -40,6 +41,14 @@ SOAK_SEED ?= 1
 SOAK_PASSES ?= 1000000
 soak: build-test
 	./build-test/soak --seed $(SOAK_SEED) --passes $(SOAK_PASSES)
+
+# The release build into PREFIX: bin/, share/mission-editor/, the menu entry, icons and manual pages.
+install: build
+	cmake --install build --prefix "$(PREFIX)"
+
+# build/mission-editor_VERSION_ARCH.deb, its dependencies read from the binaries.
+package: build
+	cd build && cpack -G DEB
 
 bench: build
 	cmake --build build -j$(JOBS) --target editor-bench

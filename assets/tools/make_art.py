@@ -598,10 +598,61 @@ KIND_Y = [185, 190, 195]
 KIND_CAPTIONS = ["ELIMINATE", "TOUCH", "CHECKPOINT"]
 MENU_Y = 170
 
+# Where the program draws on this panel: the selected item's name at
+# (146, 171), the map width at (181, 177), the height at (159, 186) and the
+# object count at (40, 192), all 5 rows high in the font. The name of the
+# longest item runs to x 259, so nothing but its strip lies in rows 171..175
+# right of x 143.
+NAME_X, NAME_Y = 146, 171
+WIDTH_X, WIDTH_Y = 181, 177
+HEIGHT_X, HEIGHT_Y = 159, 186
+COUNT_X, COUNT_Y = 40, 192
+
+# Small capitals, 4 rows high, for captions that sit in rows 5 pixels apart
+# (the target kinds) or in the 6-row strip under the list's down arrow.
+MINI_GLYPHS = {
+    "A": [".#.", "#.#", "###", "#.#"],
+    "C": [".##", "#..", "#..", ".##"],
+    "E": ["###", "##.", "#..", "###"],
+    "F": ["###", "#..", "##.", "#.."],
+    "H": ["#.#", "###", "#.#", "#.#"],
+    "I": ["#", "#", "#", "#"],
+    "K": ["#.#", "##.", "#.#", "#.#"],
+    "L": ["#..", "#..", "#..", "###"],
+    "M": ["#...#", "##.##", "#.#.#", "#...#"],
+    "N": ["#..#", "##.#", "#.##", "#..#"],
+    "O": ["###", "#.#", "#.#", "###"],
+    "P": ["##.", "#.#", "##.", "#.."],
+    "T": ["###", ".#.", ".#.", ".#."],
+    "U": ["#.#", "#.#", "#.#", "###"],
+    "1": [".#", "##", ".#", ".#"],
+    "-": ["..", "..", "##", ".."],
+}
+
+
+def mini_width(s):
+    return sum(len(MINI_GLYPHS[ch][0]) + 1 for ch in s) - 1
+
+
+def draw_mini(cv, x, y, s, colour, align=0):
+    w = mini_width(s)
+    if align == 1:
+        x -= w // 2
+    for ch in s:
+        rows = MINI_GLYPHS[ch]
+        for yy, row in enumerate(rows):
+            for xx, p in enumerate(row):
+                if p == "#":
+                    cv.put(x + xx, y + yy, colour)
+        x += len(rows[0]) + 1
+    return w
+
 
 def mode_button(cv, x, y, caption, oy):
     # Hit area x+1..x+39, y..y+7; the indicator lamp sits at (x, y), 8 x 7.
-    cv.bevel(x, y - oy, x + 39, y + 7 - oy, C["btn"], C["btn_hi"], C["btn_lo"])
+    # The button ends at x+38, so that the object count, drawn from x 40 on,
+    # has a well of its own beside OBJECT.
+    cv.bevel(x, y - oy, x + 38, y + 7 - oy, C["btn"], C["btn_hi"], C["btn_lo"])
     lamp = from_rows([
         ".KKKKK..",
         "KdddddK.",
@@ -612,7 +663,16 @@ def mode_button(cv, x, y, caption, oy):
         ".KKKKK..",
     ], {"K": "btn_lo", "d": "led_off"})
     cv.blit(lamp, x, y - oy)
-    draw_text(cv, x + 10, y + 1 - oy, caption, C["ink"])
+    draw_text(cv, x + 9, y + 1 - oy, caption, C["ink"])
+
+
+def readout_well(cv, x0, y0, x1, y1, oy):
+    """A sunken box whose face is x0..x1, y0..y1 (absolute rows)."""
+    cv.fill(x0, y0 - oy, x1, y1 - oy, C["well"])
+    cv.hline(x0 - 1, x1 + 1, y0 - 1 - oy, C["btn_lo"])
+    cv.vline(x0 - 1, y0 - 1 - oy, y1 + 1 - oy, C["btn_lo"])
+    cv.hline(x0, x1 + 1, y1 + 1 - oy, C["btn_hi"])
+    cv.vline(x1 + 1, y0 - oy, y1 + 1 - oy, C["btn_hi"])
 
 
 def make_menu():
@@ -623,35 +683,39 @@ def make_menu():
     cv.hline(0, 319, 1, C["panel_hi"])
     cv.vline(0, 1, 29, C["panel_hi"])
     cv.vline(319, 1, 29, C["panel_lo"])
-    # name strip of the selected terrain, wall or object: text at (146, 171)
-    cv.fill(144, 1, 285, 6, C["well"])
-    cv.hline(144, 285, 0, C["btn_lo"])
-    cv.vline(143, 0, 6, C["btn_lo"])
-    cv.hline(144, 285, 7, C["btn_hi"])
+    # The name strip of the selected terrain, wall or object (and of the
+    # note after a quick save): rows 171..175 from x 144 to the side panel.
+    cv.fill(144, NAME_Y - oy, 285, NAME_Y + 4 - oy, C["well"])
+    cv.hline(143, 285, NAME_Y - 1 - oy, C["btn_lo"])
+    cv.vline(143, NAME_Y - 1 - oy, NAME_Y + 5 - oy, C["btn_lo"])
     # mode buttons
     for x, y, caption in zip(MODE_X, MODE_Y, MODE_CAPTIONS):
         mode_button(cv, x, y, caption, oy)
-    # object count readout at (40, 192)
-    cv.fill(40, 191 - oy, 55, 198 - oy, C["well"])
-    cv.hline(40, 55, 190 - oy, C["btn_lo"])
-    cv.hline(40, 55, 199 - oy, C["btn_hi"])
-    cv.vline(56, 190 - oy, 199 - oy, C["btn_hi"])
-    draw_text(cv, 59, 192 - oy, "/199", C["ink"])
-    # target kinds under TARGET: hit x 105..143, y kindY..kindY+4
-    cv.frame(103, 183 - oy, 150, 200 - oy, C["btn_lo"], C["btn_hi"])
+    # object count readout at (40, 192), three digits at most, and the limit
+    readout_well(cv, COUNT_X, COUNT_Y - 1, COUNT_X + 12, COUNT_Y + 5, oy)
+    draw_text(cv, COUNT_X + 16, COUNT_Y - oy, "/199", C["ink"])
+    # target kinds under TARGET: hit x 105..143, y kindY..kindY+4; the lamp
+    # (3 x 3) at (105, kindY); the captions in the small capitals, one pixel
+    # row apart.
+    cv.frame(103, 183 - oy, 149, 200 - oy, C["btn_lo"], C["btn_hi"])
+    cv.fill(104, 184 - oy, 148, 184 - oy, C["well_lo"])
     for k, (y, caption) in enumerate(zip(KIND_Y, KIND_CAPTIONS)):
-        cv.fill(104, y - oy, 149, y + 4 - oy, C["well"] if k != 1 else C["btn_hi"])
+        cv.fill(104, y - oy, 148, y + 4 - oy, C["well"] if k % 2 == 0 else C["btn_hi"])
         cv.fill(105, y - oy, 107, y + 2 - oy, C["btn_lo"])
         cv.put(106, y + 1 - oy, C["amber_lo"])
-        draw_text(cv, 109, y - oy, caption, C["ink"])
-    # SIZE box: height at (159, 186), width at (181, 175)
+        if 109 + mini_width(caption) > 148:
+            raise SystemExit("menu: %s runs past the kind box" % caption)
+        draw_mini(cv, 109, y - oy, caption, C["ink"])
+    # SIZE box, under the name strip: width readout at (181, 177), height at
+    # (159, 186); row arrows x 177..185, y 186..197; column arrows x 190..200,
+    # y 183..191.
     bx0, bx1 = 150, 203
     cv.bevel(bx0, 176 - oy, bx1, 199 - oy, C["btn"], C["btn_hi"], C["btn_lo"])
-    draw_text(cv, bx0 + 3, 178 - oy, "SIZE", C["ink"])
-    well(cv, 179, 174 - oy, 195, 180 - oy)       # width readout
-    draw_text(cv, 173, 175 - oy, "W", C["ink"])
-    well(cv, 157, 185 - oy, 173, 191 - oy)       # height readout
-    draw_text(cv, 152, 186 - oy, "H", C["ink"])
+    draw_text(cv, bx0 + 3, 193 - oy, "SIZE", C["ink"])
+    draw_text(cv, WIDTH_X - 8, WIDTH_Y - oy, "W", C["ink"])
+    readout_well(cv, WIDTH_X - 1, WIDTH_Y, WIDTH_X + 13, WIDTH_Y + 4, oy)
+    draw_text(cv, HEIGHT_X - 7, HEIGHT_Y - oy, "H", C["ink"])
+    readout_well(cv, HEIGHT_X - 1, HEIGHT_Y - 1, HEIGHT_X + 13, HEIGHT_Y + 5, oy)
     # row arrows x 177..185: up y 186..190, down y 191..197
     cv.bevel(177, 186 - oy, 185, 197 - oy, C["btn"], C["btn_hi"], C["btn_lo"])
     cv.hline(178, 184, 191 - oy, C["btn_lo"])
@@ -659,21 +723,23 @@ def make_menu():
         cv.hline(181 - k, 181 + k, 187 + k - oy, C["arrow"])
         cv.hline(181 - k, 181 + k, 195 - k - oy, C["arrow"])
     # column arrows y 183..191: left x 190..194, right x 195..200
-    cv.bevel(190, 183 - oy, 200, 191 - oy, C["btn"], C["btn_hi"], C["btn_lo"])
-    cv.vline(195, 184 - oy, 190 - oy, C["btn_lo"])
-    for k in range(4):
+    cv.bevel(190, 184 - oy, 200, 191 - oy, C["btn"], C["btn_hi"], C["btn_lo"])
+    cv.vline(195, 185 - oy, 190 - oy, C["btn_lo"])
+    for k in range(3):
         cv.vline(191 + k, 187 - k - oy, 187 + k - oy, C["arrow"])
         cv.vline(199 - k, 187 - k - oy, 187 + k - oy, C["arrow"])
-    # dialog buttons
-    button(cv, 206, 176 - oy, 242, 184 - oy, "SETTINGS")
-    button(cv, 245, 176 - oy, 281, 184 - oy, "OPEN")
+    # dialog buttons: hit y 175..184 and 186..195, below the name strip
+    button(cv, 206, 177 - oy, 242, 184 - oy, "SETTINGS")
+    button(cv, 245, 177 - oy, 281, 184 - oy, "OPEN")
     button(cv, 206, 186 - oy, 242, 195 - oy, "NEW")
     button(cv, 245, 186 - oy, 281, 195 - oy, "SAVE")
-    # the side panel's strip continues below it: the list's down arrow
+    # the side panel's strip continues below it: the list's down arrow, and
+    # the help button (a click on it shows the help, as F1 does)
     cv.vline(285, 8, 29, C["panel_lo"])
     cv.vline(286, 8, 29, C["panel_hi"])
     arrow_button(cv, 295, 183 - oy, 318, 193 - oy, "down")
-    draw_text(cv, 303, 195 - oy, "F1-HELP", C["ink"], align=1)
+    cv.bevel(288, 194 - oy, 318, 199 - oy, C["btn"], C["btn_hi"], C["btn_lo"])
+    draw_mini(cv, 303, 195 - oy, "F1-HELP", C["ink"], align=1)
     return cv
 
 
@@ -790,6 +856,59 @@ HELP_LINES = [
 ]
 
 
+# Any key closes the help, as it always has; a click turns to the other page.
+HELP_FOOTER = "ANY KEY CLOSES, A CLICK SHOWS MORE KEYS"
+HELP2_FOOTER = "ANY KEY CLOSES, A CLICK GOES BACK"
+
+# The second page: the keys, a key (or two) and what it does; rows with no
+# key go on with the row above.
+HELP2_ROWS = [
+    ("CTRL+Z", "UNDO"),
+    ("CTRL+Y", "REDO (CTRL+SHIFT+Z TOO)"),
+    ("CTRL+S", "SAVE TO THE CURRENT FILE"),
+    ("CTRL+O", "OPEN A MISSION"),
+    ("ARROWS", "SCROLL ONE CELL (SHIFT: ONE VIEW)"),
+    ("HOME", "GO TO THE TOP LEFT CORNER"),
+    ("TAB", "WHOLE MAP: CLICK A CELL TO GO THERE"),
+    ("1 TO 5", "CHOOSE THE MODE"),
+    ("WHEEL", "SCROLL ROWS (SHIFT: COLUMNS),"),
+    ("", "OVER THE LIST: SCROLL THE LIST"),
+    ("SHIFT+CLICK", "FILL AN AREA IN GROUND MODE,"),
+    ("", "ON A SIZE ARROW: CHANGE IT BY 10"),
+    ("F1-HELP", "CLICK IT, OR PRESS F1, FOR THIS HELP"),
+    ("RECOVER.MAP", "UNSAVED WORK WHEN THE EDITOR ENDS:"),
+    ("", "OPEN IT WITH OPEN"),
+]
+
+
+def make_helppi2():
+    """The keys' page: the same panel as the first page, the full height of
+    the picture, a column of keys and a column of what they do."""
+    cv = Canvas(260, 148, 0)
+    x0, y0, x1, y1 = 14, 0, 259, 147
+    cv.fill(x0, y0, x1, y1, C["dlg"])
+    cv.frame(x0, y0, x1, y1, C["dlg_hi"], C["dlg_lo"])
+    cv.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, C["dlg_hi"], C["dlg_lo"])
+    title_bar(cv, x0 + 2, x1 - 2, 2, "MISSION EDITOR - KEYS")
+    key_x = x0 + 8
+    text_x = key_x + max(text_width(k) for k, _ in HELP2_ROWS) + 8
+    y = 15
+    for key, text in HELP2_ROWS:
+        if key:
+            if y > 15:
+                # A faint rule between entries keeps the two columns paired.
+                cv.hline(x0 + 6, x1 - 6, y - 2, C["dlg_hi"])
+            draw_text(cv, key_x, y, key, C["title"])
+        w = draw_text(cv, text_x, y, text, C["ink"])
+        if text_x + w > x1 - 4:
+            raise SystemExit("helppi2: line too long: " + text)
+        y += 8
+    if y > y1 - 12:
+        raise SystemExit("helppi2: %d rows do not fit" % len(HELP2_ROWS))
+    draw_text(cv, (x0 + x1) // 2, y1 - 10, HELP2_FOOTER, C["title"], align=1)
+    return cv
+
+
 def make_helppi():
     cv = Canvas(260, 148, 0)
     x0, y0, x1, y1 = 14, 0, 259, 121
@@ -806,7 +925,7 @@ def make_helppi():
         if x0 + 12 + w > x1 - 3:
             raise SystemExit("helppi: line too long: " + line)
         y += 8 if bullet == "*" or True else 7
-    draw_text(cv, (x0 + x1) // 2, y1 - 10, "PRESS ANY KEY", C["title"], align=1)
+    draw_text(cv, (x0 + x1) // 2, y1 - 10, HELP_FOOTER, C["title"], align=1)
     # A leader from the first note down to the mode buttons (GROUND at
     # (1..40, 175..198) lies under this picture's bottom edge at (3, 30)).
     ly = first_y + 2
@@ -1772,11 +1891,12 @@ def build_all():
     for i, (_, fn) in enumerate(OBJECTS):
         art["e%d" % i] = fn()
     art["helppi"] = make_helppi()
+    art["helppi2"] = make_helppi2()
 
     exact = {"menu": (320, 30), "menu2": (34, 172), "uusimenu": (200, 84), "setmenu": (200, 84),
              "filemenu": (88, 101), "cursor": (8, 7), "pnts": (11, 4), "modebtn": (8, 7),
              "tarbtn": (3, 3), "point1": (9, 8), "point2": (10, 9), "point3": (10, 9),
-             "helppi": (260, 148)}
+             "helppi": (260, 148), "helppi2": (260, 148)}
     for name, (w, h) in exact.items():
         check_size(name, art[name], (w, w), (h, h))
     for i in range(19):
@@ -1786,7 +1906,7 @@ def build_all():
         check_size("s%d1" % j, art["s%d1" % j], (6, 7), (12, 17))
     for i in range(22):
         check_size("e%d" % i, art["e%d" % i], (6, 11), (7, 9))
-    if len(art) != 112:
+    if len(art) != 113:
         raise SystemExit("%d pictures" % len(art))
     # Opaque pictures must not let the map show through.
     for name in ("menu", "menu2", "uusimenu", "setmenu", "filemenu") + tuple("l%d" % i for i in range(19)):
@@ -1973,7 +2093,7 @@ def compose_screen(art, mode, ta, tb):
     draw_text(frame, 13, 3, "12", C["ink"])
     draw_text(frame, 40, 192, str(len(objects)), C["ink"])
     draw_text(frame, 159, 186, "50", C["ink"])
-    draw_text(frame, 181, 175, "50", C["ink"])
+    draw_text(frame, WIDTH_X, WIDTH_Y, "50", C["ink"])
     sel = 2
     tint_box(frame, 290, 18 * sel + 19, 27, 19, ta)
     tint_box(frame, 291, 18 * sel + 20, 25, 17, ta)
@@ -2024,6 +2144,9 @@ def write_previews(art):
     frame = compose_screen(art, 0, ta, tb)
     frame.blit(art["helppi"], 3, 30)
     save_preview(frame, "help.png")
+    frame = compose_screen(art, 0, ta, tb)
+    frame.blit(art["helppi2"], 3, 30)
+    save_preview(frame, "help2.png")
     # dialogs over the editor
     frame = compose_screen(art, 2, ta, tb)
     draw_text(frame, 60, 40, "SAVE MISSION", C["ink"])

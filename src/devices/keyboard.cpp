@@ -139,6 +139,7 @@ struct ExitHook {
 };
 static ExitHook exitHooks[8];
 static int exitHookCount = 0;
+static int exitHooksStarted = 0;  // a way out taken inside a hook runs only the ones after it
 static bool atexitRegistered = false;
 
 void addExitHook(int priority, void (*hook)()) {
@@ -154,7 +155,7 @@ void addExitHook(int priority, void (*hook)()) {
 }
 
 void runExitHooks() {
-    for (int i = 0; i < exitHookCount; i++) exitHooks[i].hook();
+    while (exitHooksStarted < exitHookCount) exitHooks[exitHooksStarted++].hook();
 }
 
 void restoreTimer() { setTimerRate(0); }

@@ -33,6 +33,8 @@ uint32_t timerDivisor();           // the count the timer runs with (65536 stand
 int16_t installedTimerRate();
 
 // Exit hooks, run highest priority first on every way out of the program.
+// Each runs once: a way out taken while they run (a lost display, say) goes
+// on with the hooks not yet started.
 void addExitHook(int priority, void (*hook)());
 void runExitHooks();
 // Registers removeKeyboardHandler (100), restoreTimer (80), restoreVideo (65).

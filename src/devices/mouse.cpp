@@ -83,3 +83,12 @@ void erasePointer(uint8_t* frame, uint8_t* save) {
     if (save[0] != 0) restoreFrameArea(mouseX, mouseY, save, frame);
     save[0] = 0;
 }
+
+uint32_t idleWatchStart() { return platformInputSerial - 1; }
+
+void idleUntilInput(uint32_t& seen) {
+    // Short enough that a quit asked for by a signal, which wakes no wait,
+    // still ends the program at once to a person's eye.
+    if (platformInputSerial == seen && (mouseButtons & (MouseLeft | MouseRight)) == 0) platform->waitInput(100);
+    seen = platformInputSerial;
+}

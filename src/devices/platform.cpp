@@ -45,7 +45,10 @@ static bool isShiftOrLockKey(uint8_t scanCode) {
     }
 }
 
+uint32_t platformInputSerial = 0;
+
 void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t character) {
+    platformInputSerial++;
     scanCode &= 0x7F;
     if (platformKeyboardHandler) {
         if (extended) platformKeyboardHandler(0xE0);
@@ -65,6 +68,7 @@ void consoleQueueClear() {
 
 static ConsoleKey takeKey() {
     while (consoleQueue.empty()) {
+        platform->waitInput(100);  // a text field redraws only on a key
         platform->pump();
         platformCheckQuit();
     }
@@ -111,6 +115,7 @@ bool takeLabelledKey(LabelledKey& key) {
 void labelledKeysClear() { labelledQueue.clear(); }
 
 void platformWheel(int notches) {
+    platformInputSerial++;
     // Bounded, so that a wheel spun for minutes cannot overflow the count.
     const long sum = static_cast<long>(wheelNotches) + notches;
     wheelNotches = static_cast<int>(sum > 1000 ? 1000 : sum < -1000 ? -1000 : sum);
@@ -143,10 +148,18 @@ static void onSignal(int) { platformQuitRequested = true; }
 void platformInstallSignalHandlers() {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onSignal);  // the terminal went away
+}
+
+static std::string executableDir;
+
+void setExecutableDirectory(const char* directory) {
+    executableDir = directory ? directory : "";
+    if (!executableDir.empty() && executableDir.back() != '/') executableDir += '/';
 }
 
 const char* executableDirectory() {
-    static std::string dir;
+    std::string& dir = executableDir;
     if (dir.empty()) {
         char buf[4096];
         ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

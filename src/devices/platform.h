@@ -35,6 +35,9 @@ struct PlatformOps {
     uint32_t (*biosTicks)();
     // The window's title (the mission's name and its unsaved mark).
     void (*setTitle)(const char* title);
+    // Sleeps until input is waiting to be read or timeoutMs has passed,
+    // whichever comes first; returns at once when input is already waiting.
+    void (*waitInput)(int timeoutMs);
 };
 
 // The implementation in force. Tests install the headless one; main the SDL one.
@@ -84,6 +87,12 @@ bool takeLabelledKey(LabelledKey& key);
 // Drops every waiting press (keys a dialog consumed must not act afterwards).
 void labelledKeysClear();
 
+// ---- Input arriving ----
+// Counts every input event handed to the program (key, mouse move, button,
+// wheel): a loop that saw the same count before and after reading its input
+// knows that nothing arrived.
+extern uint32_t platformInputSerial;
+
 // ---- Mouse wheel ----
 // Notches turned since the last take: positive away from the user (up).
 void platformWheel(int notches);
@@ -97,12 +106,17 @@ extern std::atomic<TimerHandler> platformTimerHandler;  // set by the main threa
 void platformTimerInterrupt();
 
 // ---- Ending the program from outside ----
-// A closed window or SIGINT/SIGTERM sets this; the next pump ends the program
-// with status 1 through the normal exit path (exit hooks included).
+// A closed window or SIGINT/SIGTERM/SIGHUP sets this; the next pump ends the
+// program with status 1 through the normal exit path (exit hooks included).
+// A lost display ends it at once from the display's error handler: the exit
+// hooks run, nothing touches the display again, and the status is 1 too.
 extern std::atomic<bool> platformQuitRequested;
 void platformCheckQuit();
 void platformInstallSignalHandlers();
 
 // ---- Where the program's own files are ----
-// Directory of the running executable (from its real path), with a trailing '/'.
+// Directory of the running executable, with a trailing '/': the one the
+// platform set (the SDL window asks SDL), else taken from the executable's
+// real path (the command-line tool).
 const char* executableDirectory();
+void setExecutableDirectory(const char* directory);

@@ -104,12 +104,14 @@ void advance() {
     }
     ScriptStep s = script.front();
     script.pop_front();
+    if (!s.quiet) platformInputSerial++;
     deliverTicks(s.ticks);
     for (const ScriptKey& k : s.keys) {
         platformKeyEvent(k.scanCode, k.extended, k.pressed, k.character);
         labelKey(k);
     }
     if (s.wheel != 0) platformWheel(s.wheel);
+    if (s.closeWindow) platformQuitRequested = true;
     curX = s.x < 0 ? 0 : (s.x > maxX ? maxX : s.x);
     curY = s.y < 0 ? 0 : (s.y > maxY ? maxY : s.y);
     curButtons = s.buttons & 3;
@@ -150,10 +152,13 @@ void hTimerStart(uint32_t d) { divisor = d; }
 void hTimerStop() { divisor = 0; }
 uint32_t hBiosTicks() { return static_cast<uint32_t>(biosTickScaled / 65536); }
 void hSetTitle(const char* t) { title = t ? t : ""; }
+int inputWaits = 0;
+// The script is the input: the next step is always waiting, so nothing sleeps.
+void hWaitInput(int) { inputWaits++; }
 
 const PlatformOps headlessOps = {
     "headless", hVideoOpen, hVideoClose, hVideoIsOpen, hPresent, hMouseReset, hMouseSetRange,
-    hMouseRead, hMouseSetPosition, hPump, hTimerStart, hTimerStop, hBiosTicks, hSetTitle,
+    hMouseRead, hMouseSetPosition, hPump, hTimerStart, hTimerStop, hBiosTicks, hSetTitle, hWaitInput,
 };
 
 }  // namespace
@@ -176,6 +181,7 @@ void headlessInstall() {
     refillScript = nullptr;
     captureFrames = true;
     title.clear();
+    inputWaits = 0;
     std::fill(std::begin(held), std::end(held), false);
     heldMods = 0;
     consoleQueueClear();
@@ -200,6 +206,7 @@ void headlessClearFrames() { frames.clear(); }
 int headlessMousePolls() { return polls; }
 uint32_t headlessTimerDivisor() { return divisor; }
 const std::string& headlessTitle() { return title; }
+int headlessInputWaits() { return inputWaits; }
 
 ScriptStep stepAt(int16_t x, int16_t y, uint16_t buttons, int ticks) {
     ScriptStep s;

@@ -25,6 +25,8 @@ struct ScriptStep {
     int ticks = 0;                // timer interrupts delivered before this step
     std::vector<ScriptKey> keys;  // key events delivered before this step
     int wheel = 0;                // wheel notches turned before this step (+ up)
+    bool quiet = false;           // no input arrived: the mouse simply stayed as it was
+    bool closeWindow = false;     // the window is closed before this step
 };
 
 // Installs the headless platform and resets it: empty script, no frames,
@@ -65,7 +67,8 @@ const std::vector<CapturedFrame>& headlessFrames();
 void headlessClearFrames();
 int headlessMousePolls();
 uint32_t headlessTimerDivisor();  // 0 while the timer is stopped
-const std::string& headlessTitle();  // the last window title set, "" before any
+const std::string& headlessTitle();
+int headlessInputWaits();  // times a loop went to sleep waiting for input  // the last window title set, "" before any
 
 // Writes a frame as an 8-bit RGB PNG, scaling 6-bit palette values to 8 bits.
 bool writeFramePng(const char* path, const uint8_t* pixels, const uint8_t* palette6, int scale = 1);

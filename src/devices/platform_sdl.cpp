@@ -2,6 +2,8 @@
 // largest whole factor that fits, letterboxed, with the mouse, keyboard and a
 // timer thread standing in for the PC's driver, controller and timer chip.
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +17,7 @@
 
 #include "devices/keyboard.h"
 #include "devices/platform.h"
+#include "devices/sdl_icon.h"
 #include "devices/sdl_input.h"
 
 namespace {
@@ -36,6 +39,9 @@ int buttons = 0;
 std::chrono::steady_clock::time_point lastPresent;
 uint8_t lastFrame[FrameW * FrameH];
 bool haveFrame = false;
+
+// The connection to the X server broke: nothing may call into it any more.
+std::atomic<bool> displayLost{false};
 
 std::thread timerThread;
 std::atomic<bool> timerRunning{false};
@@ -74,10 +80,12 @@ void handleEvent(const SDL_Event& e) {
                 drawLastFrame();
             break;
         case SDL_MOUSEMOTION:
+            platformInputSerial++;
             setMouseFromWindow(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            platformInputSerial++;
             int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : (e.button.button == SDL_BUTTON_RIGHT ? 2 : 0);
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 buttons |= bit;
@@ -146,6 +154,7 @@ bool sdlVideoOpen() {
     window = SDL_CreateWindow("Mission editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FrameW * DefaultScale,
                               FrameH * DefaultScale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return false;
+    setWindowIcon(window);
     SDL_SetWindowMinimumSize(window, FrameW, FrameH);
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -165,6 +174,14 @@ bool sdlVideoOpen() {
 }
 
 void sdlVideoClose() {
+    if (displayLost) {
+        // Freeing them would talk to the dead connection, which never answers.
+        texture = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+        haveFrame = false;
+        return;
+    }
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -294,6 +311,12 @@ void sdlTimerStart(uint32_t divisor) {
     timerThread = std::thread(timerLoop);
 }
 
+void sdlWaitInput(int timeoutMs) {
+    // What the gate holds and may hand on now is input waiting already.
+    if (!gate.held.empty() && gateMayPass(gate, gate.held.front().tag)) return;
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
 void sdlSetTitle(const char* title) {
     if (window) SDL_SetWindowTitle(window, title);
 }
@@ -303,18 +326,37 @@ uint32_t sdlBiosTicks() { return static_cast<uint32_t>(SDL_GetTicks64() * 182065
 const PlatformOps sdlOps = {
     "sdl2",        sdlVideoOpen, sdlVideoClose, sdlVideoIsOpen, sdlPresent, sdlMouseReset, sdlMouseSetRange,
     sdlMouseRead,  sdlMouseSetPosition, sdlPump, sdlTimerStart, sdlTimerStop, sdlBiosTicks, sdlSetTitle,
+    sdlWaitInput,
 };
 
 void sdlShutdown() {
     sdlTimerStop();
     sdlVideoClose();
-    SDL_Quit();
+    if (!displayLost) SDL_Quit();
+}
+
+// The display library calls this when the connection to the X server breaks
+// (the server ended or was killed). Its own handler calls exit(), whose hooks
+// would shut SDL down through the dead connection and wait for it for ever.
+// Here the program's own hooks run (they keep the mission and no longer touch
+// the display) and the program ends at once; returning would end it too.
+int onDisplayLost(Display*) {
+    displayLost = true;
+    std::fputs("ERROR: The connection to the display was lost\n", stderr);
+    runExitHooks();
+    std::fflush(nullptr);
+    _exit(1);
 }
 
 }  // namespace
 
 // Called first thing in main: without a display nothing else is started.
 void installSdlPlatform() {
+    // Where the resource archive is looked for first (see datafind.h).
+    if (char* base = SDL_GetBasePath()) {
+        setExecutableDirectory(base);
+        SDL_free(base);
+    }
     setenv("SDL_VIDEO_X11_WMCLASS", "mission-editor", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string message = std::string("ERROR: No display available: ") + SDL_GetError();
@@ -329,6 +371,7 @@ void installSdlPlatform() {
         SDL_Quit();
         fatalError("ERROR: No display available");
     }
+    if (driver && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(onDisplayLost);
     platform = &sdlOps;
     // Runs after the program's own exit hooks, which are registered later.
     std::atexit(sdlShutdown);

@@ -1,33 +1,63 @@
-// Modal screens: the file selector, settings, new mission, messages and help.
+// Modal screens: the file selector, settings, new mission, messages, questions and help.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// The longest file name the file selector lists (eight, a point and three).
+constexpr size_t MaxListedNameLength = 12;
 
 // The modal file selector. nameArea holds capacity entries (at least one): the
 // names found, and in entry 0 the result, "" for Cancel. Names are shown in
 // capitals; a picked name is handed back as the file is really called.
+// initialName, when given, starts in the name box (as if picked, when listed).
 char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* frame, const uint8_t* pointerSprite,
                    uint8_t* pointerSave, char (*nameArea)[13], int16_t capacity, const uint8_t* font,
-                   uint8_t typingAllowed);
+                   uint8_t typingAllowed, const char* initialName = nullptr);
 // Mission file names of the current directory ("*.map" in any case, names of at
-// most 12 characters), sorted by name as shown (in capitals); at most capacity - 1 of them.
+// most 12 characters, hidden ones left out), sorted by name as shown (in
+// capitals), names that differ only in case side by side; at most capacity - 1 of them.
 int16_t findMissionFiles(char (*nameArea)[13], int16_t capacity);
 
 void settingsScreen();
 void newMissionScreen();
+// A message until a key or a click; the key or click goes no further.
 void showMessage(const char* text);
 void showHelp();
 int16_t derivedTimeLimit(int16_t timeLimit);
 
+// A question answered by a click on YES or NO, Y or Enter (yes), N or Escape
+// (no). The screen is left as it was before the question.
+bool askQuestion(const char* text);
+struct QuestionButton {
+    int16_t x1, y1, x2, y2;  // inclusive
+};
+extern const QuestionButton QuestionYes;
+extern const QuestionButton QuestionNo;
+
 // The Open and Save buttons' work after the button hit. True when a file
-// selector ran (the caller then sets pressState = PressAfterDialog); false when
-// only a message box was shown, which leaves pressState alone.
+// selector or a question ran (the caller then sets pressState =
+// PressAfterDialog); false when only a message box was shown, which leaves
+// pressState alone.
 bool openMissionDialog();
 bool saveMissionDialog();
+// Saves at once under the mission's own file name (after the save checks),
+// or runs saveMissionDialog when the mission has no file yet. True when a
+// dialog or a message was shown; a save done at once is noted on the panel.
+bool quickSaveMission();
+// The mission was opened from or saved to missionFileName.
+bool missionHasFile();
+// Open's work once a name is chosen: loads the file of the current directory
+// under that name and makes it the mission's file name; a refused file is
+// told with Open's messages and leaves the mission and its name as they were.
+void openMissionFile(const char* name);
 
 // A name typed for saving must stay in the current directory: no "/" or "\\",
 // and not "." or "..".
 bool isPlainFileName(const char* name);
+// The file name a typed name stands for (spaces at the ends dropped, ".MAP"
+// added to a name without a point), or the message that says why it is refused.
+const char* missionFileNameFor(const char* typed, char* fileName, size_t size);
 
 // The messages the Open and Save buttons show.
 extern const char* const MessageNoTarget;
@@ -37,3 +67,10 @@ extern const char* const MessageNotPlainName;
 extern const char* const MessageCannotRead;
 extern const char* const MessageNotMission;
 extern const char* const MessageNotSaved;
+extern const char* const MessageNoName;
+extern const char* const MessageNameTooLong;
+extern const char* const MessageNotMapName;
+extern const char* const MessageHiddenName;
+extern const char* const MessageHowToGoOn;
+extern const char* const QuestionReplaceFile;
+extern const char* const QuestionOpenAnyway;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "dialogs/dialogs.h"
 #include "graphics/frame.h"
@@ -45,7 +46,8 @@ int16_t findMissionFiles(char (*nameArea)[13], int16_t capacity) {
         size_t length = std::strlen(name);
         // Longer names would not fit an entry; they are skipped rather than
         // shortened, since a shortened name would open a different file.
-        if (length > 12 || !endsWithMapExtension(name, length)) continue;
+        // Hidden files are no one's missions.
+        if (length > MaxListedNameLength || name[0] == '.' || !endsWithMapExtension(name, length)) continue;
         struct stat info;
         if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) continue;
         names.emplace_back(name);
@@ -65,9 +67,36 @@ int16_t findMissionFiles(char (*nameArea)[13], int16_t capacity) {
     return static_cast<int16_t>(count);
 }
 
+namespace {
+
+bool sameWhenShown(const char* a, const char* b) {
+    char ca[13], cb[13];
+    copyCapitalised(ca, a, sizeof ca);
+    copyCapitalised(cb, b, sizeof cb);
+    return std::strcmp(ca, cb) == 0;
+}
+
+// Names that differ only in case would show as the same capitals: their small
+// letters are underlined, so that the rows can be told apart.
+void underlineSmallLetters(uint8_t* frame, const uint8_t* font, int16_t x, int16_t y, const char* name) {
+    char shown[13];
+    copyCapitalised(shown, name, sizeof shown);
+    for (int i = 0; name[i] && i < 12; i++) {
+        if (name[i] < 'a' || name[i] > 'z') continue;
+        int16_t before = 0;
+        uint8_t advance = 0;
+        measureText(font, shown, i, 1, before, advance);
+        if (advance > 1)
+            fillRect(frame, static_cast<int16_t>(x + before), static_cast<int16_t>(y + 5),
+                     static_cast<int16_t>(x + before + advance - 1), static_cast<int16_t>(y + 6), 2);
+    }
+}
+
+}  // namespace
+
 char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* frame, const uint8_t* pointerSprite,
                    uint8_t* pointerSave, char (*nameArea)[13], int16_t capacity, const uint8_t* font,
-                   uint8_t typingAllowed) {
+                   uint8_t typingAllowed, const char* initialName) {
     // typedName is what the name box shows (capitals); picked is the entry the
     // shown name came from, so that OK hands back the file's real name.
     char typedName[15] = "";
@@ -75,38 +104,82 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
     erasePointer(frame, pointerSave);
     drawPicture(pictureName, frame, x0, y0, true);
     const int16_t nameCount = findMissionFiles(nameArea, capacity);
+    std::vector<bool> twin(nameCount > 0 ? nameCount : 0, false);
+    for (int16_t i = 1; i < nameCount; i++)
+        if (sameWhenShown(nameArea[i - 1], nameArea[i])) twin[i - 1] = twin[i] = true;
+    // A name the box starts with is selected: typing replaces it, as a
+    // name typed into an empty box would be.
+    bool initialSelected = false;
+    if (initialName && initialName[0]) {
+        initialSelected = true;
+        copyCapitalised(typedName, initialName, 13);
+        for (int16_t i = 0; i < nameCount && picked < 0; i++)
+            if (std::strcmp(nameArea[i], initialName) == 0) picked = i;
+    }
     int16_t listTop = 0;
     bool done = false;
     char shown[13];
+    // A held arrow moves one name at once, then one every six ticks.
+    int arrowHeld = 0;
+    uint32_t arrowStepAt = 0;
+    const FieldStopArea okAndCancel[2] = {
+        {static_cast<int16_t>(x0 + 7), static_cast<int16_t>(y0 + 87), static_cast<int16_t>(x0 + 39),
+         static_cast<int16_t>(y0 + 95)},
+        {static_cast<int16_t>(x0 + 45), static_cast<int16_t>(y0 + 87), static_cast<int16_t>(x0 + 83),
+         static_cast<int16_t>(y0 + 95)},
+    };
 
+    uint32_t seen = idleWatchStart();
     while (!done) {
+        idleUntilInput(seen);
         fillRect(frame, x0 + 8, y0 + 76, x0 + 65, y0 + 84, 12);
         fillRect(frame, x0 + 9, y0 + 7, x0 + 65, y0 + 71, 12);
         int16_t n = std::min<int16_t>(nameCount - listTop - 1, 8);
         for (int16_t k = n; k >= 0; k--) {
             copyCapitalised(shown, nameArea[listTop + k], sizeof shown);
             drawText(x0 + 9, y0 + 8 + 7 * k, frame, font, shown, 0, 1);
+            if (twin[listTop + k]) underlineSmallLetters(frame, font, x0 + 9, y0 + 8 + 7 * k, nameArea[listTop + k]);
         }
         drawText(x0 + 9, y0 + 77, frame, font, typedName, 0, 1);
+        if (picked >= 0 && twin[picked]) underlineSmallLetters(frame, font, x0 + 9, y0 + 77, nameArea[picked]);
 
+        int arrow = 0;
         if (mouseButtons & MouseLeft) {
-            const int16_t mx = mouseX, my = mouseY;
+            int16_t mx = mouseX, my = mouseY;
             if (typingAllowed && mx >= x0 + 8 && mx <= x0 + 64 && my >= y0 + 78 && my <= y0 + 84) {
                 char before[15];
                 std::memcpy(before, typedName, sizeof before);
                 erasePointer(frame, pointerSave);
-                editTextField(x0 + 9, y0 + 77, 4, 7, frame, font, typedName, 12, 47, 90, 190, 1);
+                // A click on OK or Cancel ends the typing as Enter does and
+                // then counts as that button's click.
+                if (editTextFieldWithPointer(x0 + 9, y0 + 77, 4, 7, frame, font, typedName, 12, 47, 90, 190, 1,
+                                             pointerSprite, pointerSave, okAndCancel, 2, initialSelected) != 0) {
+                    mx = mouseX;
+                    my = mouseY;
+                }
+                initialSelected = false;
                 if (std::strcmp(before, typedName) != 0) picked = -1;
             }
             if (mx >= x0 + 8 && mx <= x0 + 64 && my >= y0 + 6 && my <= y0 + 74) {
                 int16_t row = (my - y0 - 5) / 7;
                 if (listTop + row < nameCount) {
+                    initialSelected = false;
                     picked = listTop + row;
                     copyCapitalised(typedName, nameArea[picked], sizeof typedName);
                 }
             }
-            if (mx >= x0 + 72 && mx <= x0 + 78 && my >= y0 + 7 && my <= y0 + 12) listTop--;
-            if (mx >= x0 + 72 && mx <= x0 + 78 && my >= y0 + 74 && my <= y0 + 79) listTop++;
+            if (mx >= x0 + 72 && mx <= x0 + 78 && my >= y0 + 7 && my <= y0 + 12) arrow = -1;
+            if (mx >= x0 + 72 && mx <= x0 + 78 && my >= y0 + 74 && my <= y0 + 79) arrow = 1;
+            if (arrow != 0) {
+                const uint32_t now = ElapsedTicks;
+                if (arrow != arrowHeld) {
+                    listTop = static_cast<int16_t>(listTop + arrow);
+                    arrowStepAt = now;
+                } else if (now - arrowStepAt >= 6) {
+                    listTop = static_cast<int16_t>(listTop + arrow);
+                    arrowStepAt = now;
+                }
+            }
             if (mx >= x0 + 7 && mx <= x0 + 39 && my >= y0 + 87 && my <= y0 + 95) {
                 done = true;
                 // A name typed in capitals that is shown in the list stands
@@ -131,6 +204,7 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
             if (listTop > nameCount - 8) listTop = nameCount - 8;
             if (listTop < 0) listTop = 0;
         }
+        arrowHeld = arrow;
         drawPointer(pointerSprite, frame, pointerSave);
         flipFrame(frame);
     }

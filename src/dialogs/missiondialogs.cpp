@@ -1,11 +1,16 @@
-// What the Open and Save buttons do: the file selector, the checks before a
-// save, and loading or saving under the chosen name.
+// What the Open and Save buttons (and Ctrl+O, Ctrl+S) do: the questions, the
+// file selector, the checks before a save, and loading or saving under the
+// chosen name.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "devices/mouse.h"
 #include "dialogs/dialogs.h"
 #include "editor/editor.h"
 #include "editor/history.h"
+#include "editor/panelnote.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/missionfile.h"
@@ -17,23 +22,106 @@ const char* const MessageNotPlainName = "NOT A PLAIN FILE NAME!";
 const char* const MessageCannotRead = "CANNOT READ THAT FILE!";
 const char* const MessageNotMission = "NOT A SOUND MISSION FILE!";
 const char* const MessageNotSaved = "COULD NOT SAVE THE MISSION!";
+const char* const MessageHowToGoOn = "PRESS A KEY OR CLICK TO GO ON";
 
-static char* runFileSelector(uint8_t typingAllowed) {
+namespace {
+
+// The name a mission has before it is first opened or saved; no name the
+// selector lists or Save accepts can be it.
+const char* const UnnamedMission = "_TEMP.MIS";
+
+constexpr uint8_t Ink = 2, PlateFace = 12, PlateLight = 26, PlateDark = 27;
+
+// Tray icons of the two titles, so that the dialogs are told apart at a
+// glance: an arrow out of the tray (Open) or into it (Save).
+const char* const OpenIcon[7] = {"...#...", "..###..", ".#.#.#.", "...#...", "#.....#", "#.....#", "#######"};
+const char* const SaveIcon[7] = {"...#...", "...#...", ".#.#.#.", "..###..", "#.....#", "#.....#", "#######"};
+
+// The title of the file selector on a plate of its own, so that it reads over
+// any terrain, with a word on what to do.
+void drawTitlePlate(const char* title, const char* hint, const char* const icon[7]) {
+    erasePointer(BackBuffer, PointerSave);
+    int16_t titleWidth = 0, hintWidth = 0;
+    uint8_t unused = 0;
+    measureText(editorFont, title, static_cast<int>(std::strlen(title)), 1, titleWidth, unused);
+    measureText(editorFont, hint, static_cast<int>(std::strlen(hint)), 1, hintWidth, unused);
+    const int16_t hintX = static_cast<int16_t>(60 + titleWidth + 9);
+    const int16_t left = 46, top = 35, right = static_cast<int16_t>(hintX + hintWidth + 6), bottom = 50;
+    fillRect(BackBuffer, left, top, right, bottom, PlateFace);
+    fillRect(BackBuffer, left, top, right, top + 1, PlateLight);
+    fillRect(BackBuffer, left, top, left + 1, bottom, PlateLight);
+    fillRect(BackBuffer, left, bottom - 1, right, bottom, PlateDark);
+    fillRect(BackBuffer, right - 1, top, right, bottom, PlateDark);
+    for (int y = 0; y < 7; y++)
+        for (int x = 0; x < 7; x++)
+            if (icon[y][x] == '#')
+                fillRect(BackBuffer, static_cast<int16_t>(50 + x), static_cast<int16_t>(39 + y),
+                         static_cast<int16_t>(51 + x), static_cast<int16_t>(40 + y), Ink);
+    // A groove between the title and the hint.
+    fillRect(BackBuffer, static_cast<int16_t>(hintX - 5), 38, static_cast<int16_t>(hintX - 4), 47, PlateDark);
+    fillRect(BackBuffer, static_cast<int16_t>(hintX - 4), 38, static_cast<int16_t>(hintX - 3), 47, PlateLight);
+    drawLabel(60, 40, title);
+    drawLabel(hintX, 40, hint);
+}
+
+char* runFileSelector(uint8_t typingAllowed, const char* initialName) {
     return fileSelector("filemenu", 50, 50, BackBuffer, cursorSprite, PointerSave, fileNameArea, 100, editorFont,
-                        typingAllowed);
+                        typingAllowed, initialName);
 }
 
-// A name typed for saving names a file of the current directory and nothing
-// else: no directory part, and not the directory itself or its parent.
-bool isPlainFileName(const char* name) {
-    if (std::strchr(name, '/') || std::strchr(name, '\\')) return false;
-    return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+// The three checks of the Save button, with their messages.
+bool saveChecksPass() {
+    if (mission.targetCount == 0) {
+        showMessage(MessageNoTarget);
+        return false;
+    }
+    if (mission.objectCount == 0) {
+        showMessage(MessageNoObjects);
+        return false;
+    }
+    if (mission.routeCount == 0) {
+        showMessage(MessageNoRoute);
+        return false;
+    }
+    return true;
 }
+
+bool isRegularFile(const char* name) {
+    struct stat info;
+    return stat(name, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Saves under fileName, which becomes the mission's name; on failure the old
+// name stays and the user is told.
+bool saveUnder(const char* fileName) {
+    char previous[sizeof missionFileName];
+    std::memcpy(previous, missionFileName, sizeof previous);
+    if (fileName != missionFileName) std::snprintf(missionFileName, sizeof missionFileName, "%s", fileName);
+    // What was done before Save is a step of its own; what the save itself
+    // does to the mission (walls, GO flags) belongs to the saved state.
+    historyCommit();
+    if (saveMission(missionFileName) == MissionOk) {
+        historyMarkSaved();
+        return true;
+    }
+    std::memcpy(missionFileName, previous, sizeof previous);
+    showMessage(MessageNotSaved);
+    return false;
+}
+
+}  // namespace
+
+bool missionHasFile() { return std::strcmp(missionFileName, UnnamedMission) != 0; }
 
 bool openMissionDialog() {
-    drawLabel(60, 40, "LOAD MISSION");
-    const char* name = runFileSelector(0);
-    if (name[0] == 0) return true;
+    if (missionModified() && !askQuestion(QuestionOpenAnyway)) return true;
+    drawTitlePlate("LOAD MISSION", "PICK A FILE, THEN OK", OpenIcon);
+    const char* name = runFileSelector(0, nullptr);
+    if (name[0] != 0) openMissionFile(name);
+    return true;
+}
+
+void openMissionFile(const char* name) {
     char previous[sizeof missionFileName];
     std::memcpy(previous, missionFileName, sizeof previous);
     std::strncpy(missionFileName, name, sizeof missionFileName - 1);
@@ -49,43 +137,38 @@ bool openMissionDialog() {
         std::memcpy(missionFileName, previous, sizeof previous);
         showMessage(result == MissionMalformed ? MessageNotMission : MessageCannotRead);
     }
-    return true;
 }
 
 bool saveMissionDialog() {
-    if (mission.targetCount == 0) {
-        showMessage(MessageNoTarget);
-        return false;
-    }
-    if (mission.objectCount == 0) {
-        showMessage(MessageNoObjects);
-        return false;
-    }
-    if (mission.routeCount == 0) {
-        showMessage(MessageNoRoute);
-        return false;
-    }
-    drawLabel(60, 40, "SAVE MISSION");
-    const char* name = runFileSelector(1);
+    if (!saveChecksPass()) return false;
+    drawTitlePlate("SAVE MISSION", "TYPE OR PICK A NAME, THEN OK", SaveIcon);
+    const char* name = runFileSelector(1, missionHasFile() ? missionFileName : nullptr);
     if (name[0] == 0) return true;
-    if (!isPlainFileName(name)) {
-        showMessage(MessageNotPlainName);
+    char fileName[sizeof missionFileName];
+    if (const char* refusal = missionFileNameFor(name, fileName, sizeof fileName)) {
+        showMessage(refusal);
         return true;
     }
-    char previous[sizeof missionFileName];
-    std::memcpy(previous, missionFileName, sizeof previous);
-    std::strncpy(missionFileName, name, sizeof missionFileName - 1);
-    missionFileName[sizeof missionFileName - 1] = 0;
-    if (!std::strchr(missionFileName, '.') && std::strlen(missionFileName) + 4 < sizeof missionFileName)
-        std::strcat(missionFileName, ".MAP");
-    // What was done before Save is a step of its own; what the save itself
-    // does to the mission (walls, GO flags) belongs to the saved state.
-    historyCommit();
-    if (saveMission(missionFileName) == MissionOk) {
-        historyMarkSaved();
-    } else {
-        std::memcpy(missionFileName, previous, sizeof previous);
-        showMessage(MessageNotSaved);
-    }
+    // Another file of that name is replaced only when the user says so;
+    // saving again under the mission's own name is what Save is for.
+    if (std::strcmp(fileName, missionFileName) != 0 && isRegularFile(fileName) && !askQuestion(QuestionReplaceFile))
+        return true;
+    saveUnder(fileName);
     return true;
+}
+
+bool quickSaveMission() {
+    if (!missionHasFile()) {
+        saveMissionDialog();
+        return true;
+    }
+    if (!saveChecksPass()) return true;
+    if (!saveUnder(missionFileName)) return true;
+    char note[48];
+    std::snprintf(note, sizeof note, "SAVED AS %s", missionFileName);
+    // Capitals: the font has no others.
+    for (char* c = note; *c; c++)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
+    showPanelNote(note);
+    return false;
 }

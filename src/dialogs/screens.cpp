@@ -1,7 +1,8 @@
-// The settings, new-mission, message and help screens.
+// The settings, new-mission and message screens (the help has a file of its own).
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/modal.h"
 #include "editor/editor.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
@@ -21,7 +22,9 @@ static void clampTimeLimit() {
 void settingsScreen() {
     erasePointer(BackBuffer, PointerSave);
     bool done = false;
+    uint32_t seen = idleWatchStart();
     while (!done) {
+        idleUntilInput(seen);
         // A long stay elsewhere must not count as one long-held arrow.
         if (TickCounter > 100) TickCounter = 5;
         // A larger value read from a file shows as 990 from the first frame on.
@@ -63,7 +66,9 @@ static void resetItemLists() {
 void newMissionScreen() {
     erasePointer(BackBuffer, PointerSave);
     bool done = false;
+    uint32_t seen = idleWatchStart();
     while (!done) {
+        idleUntilInput(seen);
         drawSprite(uusimenuSprite, BackBuffer, 50, 50);
         drawPointer(cursorSprite, BackBuffer, PointerSave);
         if (mouseButtons & MouseLeft) {
@@ -89,21 +94,19 @@ void newMissionScreen() {
 }
 
 void showMessage(const char* text) {
+    ModalInput input;
+    modalBegin(input, BackBuffer);
     fillRect(BackBuffer, 50, 55, 270, 90, 12);
     fillRect(BackBuffer, 50, 55, 270, 56, 26);
     fillRect(BackBuffer, 50, 89, 270, 90, 27);
     fillRect(BackBuffer, 50, 55, 51, 90, 26);
     fillRect(BackBuffer, 269, 55, 270, 90, 27);
     drawText(160, 70, BackBuffer, editorFont, text, 1, 1);
-    flipFrame(BackBuffer);
-    waitForKey(0);
-    // An Escape that closed the box must not also end the editor.
-    releaseKey(KeyBits, ScanEscape);
-}
-
-void showHelp() {
-    drawPicture("helppi", BackBuffer, 3, 30, false);
-    flipFrame(BackBuffer);
-    waitForKey(0);
-    releaseKey(KeyBits, ScanEscape);
+    // Without a word on how to go on, a box that waits looks like a hang.
+    drawText(160, 80, BackBuffer, editorFont, MessageHowToGoOn, 1, 1);
+    int event = ModalNothing;
+    while (event == ModalNothing) event = modalPass(input, BackBuffer);
+    // The key or click that closed the box is the box's: an Escape does not
+    // also end the editor, a letter does not act on the main screen.
+    modalEnd(BackBuffer, event);
 }

@@ -13,6 +13,12 @@ enum PressState : uint8_t { PressIdle = 0, PressHandled = 1, PressAfterDialog = 
 extern const int16_t modeButtonX[5];
 extern const int16_t modeButtonY[5];
 extern const int16_t kindButtonY[3];
+// The map width's readout sits below the selected item's name, which runs
+// across the panel's top row.
+constexpr int16_t WidthReadoutX = 181, WidthReadoutY = 177;
+static_assert(WidthReadoutY >= 171 + 5 + 1, "a free row between the name (rows 171..175) and the width");
+// The help button below the list's down arrow.
+constexpr int16_t HelpButtonLeft = 288, HelpButtonRight = 318, HelpButtonTop = 194, HelpButtonBottom = 199;
 
 extern int16_t currentMode;
 extern int16_t targetKind;
@@ -25,6 +31,9 @@ extern int8_t listScroll[5];
 extern int8_t listSelection[5];
 extern int8_t listLength[5];
 extern char missionFileName[20];
+// The name of a mission never opened or saved: no file selector can give it
+// (it is no "*.MAP" name, and "_" cannot be typed).
+constexpr char UnnamedMissionFile[] = "_TEMP.MIS";
 extern char fileNameArea[100][13];
 
 // Sprite tables (null = empty slot, drawn as nothing).

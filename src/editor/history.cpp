@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 #include "mission/mission.h"
 
@@ -17,11 +16,21 @@ struct State {
     unsigned long serial;  // tells states apart, so the saved one is known
 };
 
-std::deque<State> undoStack;  // oldest first
-std::deque<State> redoStack;  // next redo last
+// Fixed tables: the undo steps as a ring, oldest first from undoFirst, and
+// the redo steps as a stack, next redo last. Every step taken back moves from
+// one to the other, so together they never hold more than HistorySteps.
+// Nothing frees them at exit: the exit hooks that keep unsaved work still
+// compare the mission with the current state then.
+State undoSteps[HistorySteps];
+int undoFirst = 0;
+int undoCount = 0;
+State redoSteps[HistorySteps];
+int redoCount = 0;
 State current = {nullptr, 0};  // the mission as the last action left it
 unsigned long nextSerial = 1;
 unsigned long savedSerial = 0;
+
+State& undoAt(int i) { return undoSteps[(undoFirst + i) % HistorySteps]; }
 
 Mission* copyOfMission() {
     Mission* m = static_cast<Mission*>(std::malloc(sizeof(Mission)));
@@ -29,31 +38,33 @@ Mission* copyOfMission() {
     return m;
 }
 
-void release(std::deque<State>& stack) {
-    for (State& s : stack) std::free(s.mission);
-    stack.clear();
+void releaseRedo() {
+    while (redoCount > 0) std::free(redoSteps[--redoCount].mission);
+}
+
+void releaseUndo() {
+    for (int i = 0; i < undoCount; i++) std::free(undoAt(i).mission);
+    undoFirst = undoCount = 0;
+}
+
+void pushUndo(const State& s) {
+    if (undoCount == HistorySteps) {  // the oldest step goes
+        std::free(undoAt(0).mission);
+        undoFirst = (undoFirst + 1) % HistorySteps;
+        undoCount--;
+    }
+    undoAt(undoCount++) = s;
 }
 
 bool missionEqualsCurrent() {
     return current.mission && std::memcmp(current.mission, &mission, sizeof(Mission)) == 0;
 }
 
-// The stacks' own storage goes at exit; the steps they hold go with it
-// instead of being left unreachable. Defined after the stacks, so it runs first.
-struct FreeStepsAtExit {
-    ~FreeStepsAtExit() {
-        release(undoStack);
-        release(redoStack);
-        std::free(current.mission);
-        current.mission = nullptr;
-    }
-} freeStepsAtExit;
-
 }  // namespace
 
 void historyReset() {
-    release(undoStack);
-    release(redoStack);
+    releaseUndo();
+    releaseRedo();
     std::free(current.mission);
     current = {copyOfMission(), nextSerial++};
     savedSerial = current.serial;
@@ -64,31 +75,25 @@ void historyCommit() {
     if (missionEqualsCurrent()) return;
     Mission* now = copyOfMission();
     if (!now) return;  // no memory: the change stays pending, nothing is lost
-    release(redoStack);
-    undoStack.push_back(current);
-    if (static_cast<int>(undoStack.size()) > HistorySteps) {
-        std::free(undoStack.front().mission);
-        undoStack.pop_front();
-    }
+    releaseRedo();
+    pushUndo(current);
     current = {now, nextSerial++};
 }
 
 bool historyUndo() {
     historyCommit();
-    if (undoStack.empty()) return false;
-    redoStack.push_back(current);
-    current = undoStack.back();
-    undoStack.pop_back();
+    if (undoCount == 0) return false;
+    redoSteps[redoCount++] = current;
+    current = undoAt(--undoCount);
     std::memcpy(&mission, current.mission, sizeof(Mission));
     return true;
 }
 
 bool historyRedo() {
     historyCommit();
-    if (redoStack.empty()) return false;
-    undoStack.push_back(current);
-    current = redoStack.back();
-    redoStack.pop_back();
+    if (redoCount == 0) return false;
+    pushUndo(current);
+    current = redoSteps[--redoCount];
     std::memcpy(&mission, current.mission, sizeof(Mission));
     return true;
 }
@@ -104,10 +109,10 @@ bool missionModified() {
     return current.serial != savedSerial || !missionEqualsCurrent();
 }
 
-int historyUndoCount() { return static_cast<int>(undoStack.size()); }
-int historyRedoCount() { return static_cast<int>(redoStack.size()); }
+int historyUndoCount() { return undoCount; }
+int historyRedoCount() { return redoCount; }
 
 size_t historyMemoryBytes() {
-    const size_t states = undoStack.size() + redoStack.size() + (current.mission ? 1 : 0);
+    const size_t states = static_cast<size_t>(undoCount + redoCount) + (current.mission ? 1 : 0);
     return states * sizeof(Mission);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devices/keyboard.h"
+#include "editor/arguments.h"
 #include "editor/editor.h"
 
 void installSdlPlatform();
@@ -12,6 +13,9 @@ void installSdlPlatform();
 // with its one line and status 1.
 int main(int argc, char** argv) {
     try {
+        // --help, --version and usage errors need no display.
+        int status = 0;
+        if (!parseEditorArguments(argc, argv, status)) return status;
         installSdlPlatform();
         return editorMain(argc, argv);
     } catch (const std::bad_alloc&) {

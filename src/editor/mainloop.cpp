@@ -2,18 +2,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/platform.h"
 #include "dialogs/dialogs.h"
+#include "editor/arguments.h"
 #include "editor/editor.h"
 #include "editor/history.h"
+#include "editor/idle.h"
+#include "editor/navigation.h"
+#include "editor/overview.h"
+#include "editor/recovery.h"
 #include "editor/shortcuts.h"
+#include "editor/title.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
 #include "resources/archive.h"
+#include "resources/datafind.h"
 #include "resources/palette.h"
 #include "resources/pictures.h"
 
@@ -55,9 +63,10 @@ void loadMapSprites() {
 // editor would show an empty screen with no pointer and no way to tell why.
 static void checkResourceFile() {
     if (resourceFilePath[0] == 0) {
-        char path[sizeof resourceFilePath];
-        std::snprintf(path, sizeof path, "%smission-editor.res", executableDirectory());
-        setResourceFile(path);
+        std::string found, tried;
+        if (!findArchive(executableDirectory(), found, tried))
+            fatalError(("ERROR: Resource file not found: " + tried).c_str());
+        setResourceFile(found.c_str());
     }
     FILE* f = std::fopen(resourceFilePath, "rb");
     if (!f) {
@@ -109,6 +118,11 @@ void startEditor() {
     clearMission();
     historyReset();
     drawEditorScreen(0, 0, ModeTerrain, 0);
+    if (enterStartPlace()) {  // the mission named on the command line, behind the help
+        countObjectsPerCell(0, 0);
+        drawEditorScreen(0, 0, ModeTerrain, 0);
+    }
+    updateWindowTitle(true);
     showHelp();
     installKeyboardHandler();
     setMousePosition(160, 100);
@@ -124,7 +138,7 @@ static bool inside(int x, int y, int x1, int x2, int y1, int y2) {
 }
 
 // Step L7: the map size arrows, on the first pass of a press only.
-static void sizeButtons() {
+static void sizeButtonStep() {
     const int x = mouseX, y = mouseY;
     int16_t& width = mission.width;
     int16_t& height = mission.height;
@@ -149,6 +163,12 @@ static void sizeButtons() {
     if (height > 100) height = 100;
 }
 
+// Shift+click: ten clicks at once, each stopping where a single click would.
+static void sizeButtons() {
+    const int clicks = shiftHeld() ? 10 : 1;
+    for (int i = 0; i < clicks; i++) sizeButtonStep();
+}
+
 static void leftButtonSteps() {
     const int x = mouseX, y = mouseY;
     if (inside(x, y, 206, 242, 186, 195)) {  // L1: New
@@ -166,6 +186,12 @@ static void leftButtonSteps() {
     }
     if (inside(x, y, 245, 281, 186, 195)) {  // L6: Save; its message boxes leave the press alone
         if (saveMissionDialog()) pressState = PressAfterDialog;
+    }
+    // The help button answers a new press only, as F1 answers a key.
+    if (pressState == PressIdle && inside(x, y, HelpButtonLeft, HelpButtonRight, HelpButtonTop, HelpButtonBottom)) {
+        showHelp();
+        dropDialogInput();
+        pressState = PressAfterDialog;
     }
     if (pressState == PressIdle) sizeButtons();  // L7
     // L8: terrain keeps painting while held; every other tool acts once per press.
@@ -200,6 +226,7 @@ static void buttonUpSteps() {
 }
 
 void mainLoopPass() {
+    idlePassStarted();
     hoverColumn = static_cast<int16_t>(mouseX / 21 + scrollColumn - 12);
     hoverRow = static_cast<int16_t>(mouseY / 17 + scrollRow - 9);
     // The first object is always the commando; an empty mission has none to change.
@@ -207,9 +234,14 @@ void mainLoopPass() {
     // A press (a whole drag, a dialog it opened) is one step, ended once
     // every button is up.
     if ((mouseButtons & (MouseLeft | MouseRight)) == 0) historyCommit();
+    recoveryPass();
+    updateWindowTitle();
 
     handleShortcutKeys();
-    if (mouseButtons & MouseLeft)
+    navigationPass();
+    if (overviewPress()) {
+        // A press over the overview is the overview's; the panels work as ever.
+    } else if (mouseButtons & MouseLeft)
         leftButtonSteps();
     else
         buttonUpSteps();
@@ -233,14 +265,20 @@ void mainLoopPass() {
         dropDialogInput();
     }
     if (isKeyDown(KeyBits, ScanEscape)) quitRequested = true;
+    idlePassEnded();
 }
 
 void runMainLoop() {
-    while (!quitRequested) mainLoopPass();
+    while (!quitRequested) {
+        if (mainLoopMayIdle()) mainLoopIdleWait();
+        mainLoopPass();
+    }
 }
 
 int editorMain(int, char**) {
     startEditor();
+    recoveryStart();
     runMainLoop();
+    recoveryOnExit();  // Escape ends at once, the unsaved work kept
     return 1;  // the quit test's answer, and the program's exit status
 }

@@ -6,9 +6,13 @@
 // rather than reading outside a table.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "devices/mouse.h"
 #include "editor/editor.h"
+#include "editor/overview.h"
+#include "editor/panelnote.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -21,6 +25,18 @@ constexpr int CellHeight = 17;
 constexpr int ViewColumns = 14;
 constexpr int ViewRows = 10;
 
+// The cell under the pointer: the row number keeps clear of a column number
+// of two or three digits, which would otherwise run into it.
+void drawPointerCell(int16_t column, int16_t row) {
+    drawValue(3, 3, column);
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%d", column);
+    int16_t width = 0;
+    uint8_t unused = 0;
+    measureText(editorFont, digits, static_cast<int>(std::strlen(digits)), 1, width, unused);
+    drawValue(static_cast<int16_t>(std::max(13, 3 + width + 3)), 3, row);
+}
+
 int boundedCount(int count, int capacity) { return count < 0 ? 0 : (count > capacity ? capacity : count); }
 
 void drawSelectedName(int16_t mode) {
@@ -29,7 +45,18 @@ void drawSelectedName(int16_t mode) {
     if (mode == ModeTerrain && selected >= 0 && selected < TerrainKinds) name = terrainNames[selected];
     if (mode == ModeWalls && selected >= 0 && selected < WallKinds) name = wallNames[selected];
     if (mode == ModeObjects && selected >= 0 && selected < ObjectKinds) name = objectNames[selected];
-    if (name) drawLabel(146, 171, name);
+    // A note (a quick save's) takes the name's place while it lasts.
+    if (drawPanelNote() || !name) return;
+    // The font has capitals only: a small letter would be left out ("2x2").
+    char shown[40];
+    size_t i = 0;
+    for (; name[i] && i + 1 < sizeof shown; i++) {
+        uint16_t c = static_cast<uint8_t>(name[i]);
+        toFontCase(c);
+        shown[i] = static_cast<char>(c);
+    }
+    shown[i] = 0;
+    drawLabel(146, 171, shown);
 }
 
 void drawMapCells(int originColumn, int originRow) {
@@ -123,22 +150,30 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
     if (kind >= 0 && kind < 3) drawSprite(tarbtnSprite, BackBuffer, 105, kindButtonY[kind]);
     if (mode >= 0 && mode < 5) drawSprite(modebtnSprite, BackBuffer, modeButtonX[mode], modeButtonY[mode]);
     drawSelectedName(mode);
-    drawMapCells(originColumn, originRow);
-    drawObjects(originColumn, originRow, mode);
-    drawTargets(originColumn, originRow);
-    drawRoutes(originColumn, originRow, mode);
+    if (overviewActive) {
+        drawOverview(originColumn, originRow);
+    } else {
+        drawMapCells(originColumn, originRow);
+        drawObjects(originColumn, originRow, mode);
+        drawTargets(originColumn, originRow);
+        drawRoutes(originColumn, originRow, mode);
+    }
     drawSprite(menu2Sprite, BackBuffer, 286, 0);
 
     // The one-based cell under the pointer; past the map's far edges it keeps counting.
-    const int column = mouseX / CellWidth + scrollColumn - 11;
-    const int row = mouseY / CellHeight + scrollRow - 8;
-    if (column > 0 && row > 0) {
-        drawValue(3, 3, static_cast<int16_t>(column));
-        drawValue(13, 3, static_cast<int16_t>(row));
+    int column = mouseX / CellWidth + scrollColumn - 11;
+    int row = mouseY / CellHeight + scrollRow - 8;
+    if (overviewActive) {
+        // The cell under the pointer in the overview, and nothing beside its blocks.
+        int c = 0, r = 0;
+        const bool onCell = overviewCellAt(originColumn, originRow, mouseX, mouseY, c, r);
+        column = onCell ? c + 1 : 0;
+        row = onCell ? r + 1 : 0;
     }
+    if (column > 0 && row > 0) drawPointerCell(static_cast<int16_t>(column), static_cast<int16_t>(row));
     drawValue(40, 192, mission.objectCount);
     drawValue(159, 186, mission.height);
-    drawValue(181, 175, mission.width);
+    drawValue(WidthReadoutX, WidthReadoutY, mission.width);
 
     const int listMode = (mode >= 0 && mode < 5) ? mode : 0;
     const int first = listScroll[listMode] < 0 ? 0 : listScroll[listMode];

@@ -2,6 +2,9 @@
 #include <cstring>
 
 #include "editor/editor.h"
+#include "editor/panelnote.h"
+#include "editor/navigation.h"
+#include "editor/overview.h"
 
 const int16_t modeButtonX[5] = {1, 1, 1, 43, 93};
 const int16_t modeButtonY[5] = {175, 183, 191, 175, 175};
@@ -17,7 +20,7 @@ int16_t hoverColumn = 0, hoverRow = 0;
 int8_t listScroll[5];
 int8_t listSelection[5];
 int8_t listLength[5] = {19, 29, 22, 0, 0};
-char missionFileName[20] = "_TEMP.MIS";
+char missionFileName[20] = "_TEMP.MIS";  // UnnamedMissionFile
 char fileNameArea[100][13];
 
 uint8_t* terrainTiles[TerrainKinds];
@@ -50,7 +53,10 @@ void resetEditorState() {
     std::memset(listSelection, 0, sizeof listSelection);
     const int8_t lengths[5] = {19, 29, 22, 0, 0};
     std::memcpy(listLength, lengths, sizeof listLength);
-    std::strcpy(missionFileName, "_TEMP.MIS");
+    std::strcpy(missionFileName, UnnamedMissionFile);
     std::memset(fileNameArea, 0, sizeof fileNameArea);
     std::memset(cellObjectCount, 0, sizeof cellObjectCount);
+    clearPanelNote();
+    overviewActive = false;
+    resetNavigation();
 }

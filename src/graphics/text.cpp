@@ -102,19 +102,137 @@ void drawNumber(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, int16
 
 namespace {
 
-void redrawField(int16_t x, int16_t y, int pad, int height, uint8_t* frame, const uint8_t* font,
-                 const char* text, int cursor, int maxWidth, uint8_t background, uint8_t cursorColour,
-                 int16_t spacing) {
-    const uint8_t* space = glyph(font, 0);
-    uint8_t cursorWidth = space ? static_cast<uint8_t>(spriteWidth(space)) : 4;
-    fillRect(frame, static_cast<int16_t>(x - 1), static_cast<int16_t>(y - 1),
-             static_cast<int16_t>(x + maxWidth + 2 * pad), static_cast<int16_t>(y + height), background);
+struct Field {
+    int16_t x, y;
+    int pad, height;
+    uint8_t* frame;
+    const uint8_t* font;
+    char* text;
+    int maxLength, maxWidth;
+    uint8_t background, cursorColour;
+    int16_t spacing;
+    int cursor;
+    // The whole text is selected: the first character typed replaces it.
+    bool selected;
+};
+
+// The selected text: the background's colour on a bar of the cursor's.
+void redrawSelection(const Field& f) {
     int16_t w = 0;
-    measureText(font, text, cursor, spacing, w, cursorWidth);
-    fillRect(frame, static_cast<int16_t>(x + w), y, static_cast<int16_t>(x + w + cursorWidth),
-             static_cast<int16_t>(y + height - 1), cursorColour);
-    drawText(x, y, frame, font, text, 0, spacing);
-    flipFrame(frame);
+    uint8_t unused = 0;
+    measureText(f.font, f.text, static_cast<int>(std::strlen(f.text)), f.spacing, w, unused);
+    fillRect(f.frame, f.x, f.y, static_cast<int16_t>(f.x + w), static_cast<int16_t>(f.y + f.height - 1),
+             f.cursorColour);
+    int pen = f.x;
+    for (const char* c = f.text; *c; c++) {
+        const uint8_t* g = glyphOf(f.font, static_cast<uint8_t>(*c));
+        if (!g) continue;
+        const int gw = spriteWidth(g), gh = spriteHeight(g);
+        for (int yy = 0; yy < gh; yy++)
+            for (int xx = 0; xx < gw; xx++) {
+                const int px = pen + xx, py = f.y + yy;
+                if (g[3 + yy * gw + xx] != 0 && px >= 0 && px < FrameWidth && py >= 0 && py < FrameHeight)
+                    f.frame[py * FrameWidth + px] = f.background;
+            }
+        pen += advance(g, f.spacing);
+    }
+}
+
+void redrawField(const Field& f, bool flip) {
+    if (f.selected && f.text[0] != 0) {
+        fillRect(f.frame, static_cast<int16_t>(f.x - 1), static_cast<int16_t>(f.y - 1),
+                 static_cast<int16_t>(f.x + f.maxWidth + 2 * f.pad), static_cast<int16_t>(f.y + f.height),
+                 f.background);
+        redrawSelection(f);
+        if (flip) flipFrame(f.frame);
+        return;
+    }
+    const uint8_t* space = glyph(f.font, 0);
+    uint8_t cursorWidth = space ? static_cast<uint8_t>(spriteWidth(space)) : 4;
+    fillRect(f.frame, static_cast<int16_t>(f.x - 1), static_cast<int16_t>(f.y - 1),
+             static_cast<int16_t>(f.x + f.maxWidth + 2 * f.pad), static_cast<int16_t>(f.y + f.height), f.background);
+    int16_t w = 0;
+    measureText(f.font, f.text, f.cursor, f.spacing, w, cursorWidth);
+    fillRect(f.frame, static_cast<int16_t>(f.x + w), f.y, static_cast<int16_t>(f.x + w + cursorWidth),
+             static_cast<int16_t>(f.y + f.height - 1), f.cursorColour);
+    drawText(f.x, f.y, f.frame, f.font, f.text, 0, f.spacing);
+    if (flip) flipFrame(f.frame);
+}
+
+// Reads one key from the console and applies it. True when it ends the
+// field; escape tells Escape from Enter.
+bool fieldTakeKey(Field& f, bool& escape) {
+    char* text = f.text;
+    int& cursor = f.cursor;
+    uint16_t key = static_cast<uint16_t>(consoleReadKey());
+    toFontCase(key);
+    if (f.selected) {
+        // A selected text goes as a whole: a character or Backspace replaces
+        // it; Enter keeps it; a key that moves the cursor starts editing it.
+        f.selected = false;
+        if (key == 8 || (key >= 32 && key < 256 && key != 127 && glyphIndex(static_cast<uint8_t>(key)) != 0)) {
+            text[0] = 0;
+            cursor = 0;
+        } else if (key == 0 && consoleKeyWaiting()) {
+            const int scan = consoleReadKey();
+            if (scan == 83) {  // Delete
+                text[0] = 0;
+                cursor = 0;
+                return false;
+            }
+            // The other keys without a character act on the text as ever.
+            if (scan == 71 || scan == 75) cursor = 0;
+            return false;
+        }
+    }
+    const int len = static_cast<int>(std::strlen(text));
+    if (key == 0) {
+        // A key without a character: its scan code follows. Such keys never
+        // end the field, even where the scan code equals 13 or 27.
+        int scan = consoleReadKey();
+        int16_t before = 0;
+        uint8_t unused = 0;
+        switch (scan) {
+            case 71:  // Home
+                cursor = 0;
+                break;
+            case 75:  // Left
+                if (cursor > 0) cursor--;
+                break;
+            case 77:  // Right
+                measureText(f.font, text, cursor, f.spacing, before, unused);
+                if (cursor < len && before < f.maxWidth) cursor++;
+                break;
+            case 79:  // End
+                cursor = len;
+                break;
+            case 83:  // Delete
+                if (cursor < len) std::memmove(text + cursor, text + cursor + 1, len - cursor);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+    if (key == 8) {  // Backspace
+        if (cursor > 0) {
+            cursor--;
+            std::memmove(text + cursor, text + cursor + 1, len - cursor);
+        }
+        return false;
+    }
+    int16_t whole = 0;
+    uint8_t unused = 0;
+    measureText(f.font, text, len, f.spacing, whole, unused);
+    // The width is tested before the character goes in, so the text may
+    // pass maxWidth by one glyph; maxLength is a hard limit.
+    if (key < 256 && len < f.maxLength && glyphIndex(static_cast<uint8_t>(key)) != 0 && whole < f.maxWidth) {
+        std::memmove(text + cursor + 1, text + cursor, len - cursor + 1);
+        text[cursor] = static_cast<char>(key);
+        cursor++;
+    }
+    escape = key == 27;
+    return key == 13 || key == 27;
 }
 
 }  // namespace
@@ -123,66 +241,63 @@ int editTextField(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* fra
                   char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
                   int16_t spacing) {
     const std::string saved = text;
-    int cursor = static_cast<int>(std::strlen(text));
+    Field f = {x, y, pad, height, frame, font, text, maxLength, maxWidth, background, cursorColour, spacing,
+               static_cast<int>(std::strlen(text)), false};
     removeKeyboardHandler();
-    redrawField(x, y, pad, height, frame, font, text, cursor, maxWidth, background, cursorColour, spacing);
+    redrawField(f, true);
     bool escape = false;
     for (;;) {
-        uint16_t key = static_cast<uint16_t>(consoleReadKey());
-        const int len = static_cast<int>(std::strlen(text));
-        toFontCase(key);
-        bool done = false;
-        if (key == 0) {
-            // A key without a character: its scan code follows. Such keys never
-            // end the field, even where the scan code equals 13 or 27.
-            int scan = consoleReadKey();
-            int16_t before = 0;
-            uint8_t unused = 0;
-            switch (scan) {
-                case 71:  // Home
-                    cursor = 0;
-                    break;
-                case 75:  // Left
-                    if (cursor > 0) cursor--;
-                    break;
-                case 77:  // Right
-                    measureText(font, text, cursor, spacing, before, unused);
-                    if (cursor < len && before < maxWidth) cursor++;
-                    break;
-                case 79:  // End
-                    cursor = len;
-                    break;
-                case 83:  // Delete
-                    if (cursor < len) std::memmove(text + cursor, text + cursor + 1, len - cursor);
-                    break;
-                default:
-                    break;
-            }
-        } else if (key == 8) {  // Backspace
-            if (cursor > 0) {
-                cursor--;
-                std::memmove(text + cursor, text + cursor + 1, len - cursor);
-            }
-        } else {
-            int16_t whole = 0;
-            uint8_t unused = 0;
-            measureText(font, text, len, spacing, whole, unused);
-            // The width is tested before the character goes in, so the text may
-            // pass maxWidth by one glyph; maxLength is a hard limit.
-            if (key < 256 && len < maxLength && glyphIndex(static_cast<uint8_t>(key)) != 0 && whole < maxWidth) {
-                std::memmove(text + cursor + 1, text + cursor, len - cursor + 1);
-                text[cursor] = static_cast<char>(key);
-                cursor++;
-            }
-            done = key == 13 || key == 27;
-            escape = key == 27;
-        }
-        redrawField(x, y, pad, height, frame, font, text, cursor, maxWidth, background, cursorColour, spacing);
+        const bool done = fieldTakeKey(f, escape);
+        redrawField(f, true);
         if (done) break;
     }
     if (escape) std::memcpy(text, saved.c_str(), saved.size() + 1);
     installKeyboardHandler();
     return 0;
+}
+
+int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* frame, const uint8_t* font,
+                             char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
+                             int16_t spacing, const uint8_t* pointerSprite, uint8_t* pointerSave,
+                             const FieldStopArea* stops, int stopCount, bool selectAll) {
+    const std::string saved = text;
+    Field f = {x, y, pad, height, frame, font, text, maxLength, maxWidth, background, cursorColour, spacing,
+               static_cast<int>(std::strlen(text)), selectAll};
+    removeKeyboardHandler();
+    erasePointer(frame, pointerSave);
+    redrawField(f, false);
+    bool escape = false;
+    int stoppedBy = 0;
+    // The press that opened the field is not one that ends it.
+    bool armed = (mouseButtons & MouseLeft) == 0;
+    for (;;) {
+        if (consoleKeyWaiting()) {
+            const bool done = fieldTakeKey(f, escape);
+            erasePointer(frame, pointerSave);
+            redrawField(f, done);
+            if (done) break;
+            continue;
+        }
+        drawPointer(pointerSprite, frame, pointerSave);
+        flipFrame(frame);
+        if ((mouseButtons & MouseLeft) == 0) {
+            armed = true;
+        } else if (armed) {
+            armed = false;
+            for (int i = 0; i < stopCount && stoppedBy == 0; i++)
+                if (mouseX >= stops[i].x1 && mouseX <= stops[i].x2 && mouseY >= stops[i].y1 && mouseY <= stops[i].y2)
+                    stoppedBy = i + 1;
+            if (stoppedBy != 0) {
+                // As Enter: the edited text stays.
+                erasePointer(frame, pointerSave);
+                redrawField(f, true);
+                break;
+            }
+        }
+    }
+    if (escape) std::memcpy(text, saved.c_str(), saved.size() + 1);
+    installKeyboardHandler();
+    return stoppedBy;
 }
 
 void drawLabel(int16_t x, int16_t y, const char* text) { drawText(x, y, BackBuffer, editorFont, text, 0, 1); }

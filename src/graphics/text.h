@@ -19,6 +19,20 @@ void drawNumber(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, int16
 int editTextField(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* frame, const uint8_t* font,
                   char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
                   int16_t spacing);
+// As editTextField, with the pointer drawn and moving while the field is
+// open: a new press of the left button inside one of the stop areas ends the
+// field as Enter does. The result is that area's number (1..stopCount), or 0
+// when Enter or Escape ended it; the mouse state is then the press's. With
+// selectAll the text starts selected: a first character (or Backspace or
+// Delete) replaces the whole of it, Enter keeps it, Home, End and the arrows
+// start editing it.
+struct FieldStopArea {
+    int16_t x1, y1, x2, y2;  // inclusive
+};
+int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* frame, const uint8_t* font,
+                             char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
+                             int16_t spacing, const uint8_t* pointerSprite, uint8_t* pointerSave,
+                             const FieldStopArea* stops, int stopCount, bool selectAll = false);
 void drawLabel(int16_t x, int16_t y, const char* text);
 void drawValue(int16_t x, int16_t y, int16_t n);
 char* promptText(int16_t x, int16_t y, int maxLength, char* text);

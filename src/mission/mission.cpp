@@ -43,6 +43,7 @@ const uint8_t objectTypeCodes[ObjectKinds] = {0,  1,  2,  3,  4,  5,  6,  8,  20
                                               23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 37};
 
 const char* const targetKindNames[3] = {"ELIMINATE", "TAKE", "GO"};
+const char* const targetKindButtons[3] = {"ELIMINATE", "TOUCH", "CHECKPOINT"};
 
 void resetMission(Mission& m) {
     std::memset(&m, 0, sizeof m);
@@ -58,10 +59,11 @@ int32_t mapCellCount(const Mission& m) {
 
 // Rows of the map that fit in the planes at the given stride, so a size that
 // passes the planes' capacity is bounded instead of overrunning them.
-static int32_t rowsWithin(int32_t stride) {
-    if (stride <= 0 || mission.height <= 0) return 0;
-    return std::min<int32_t>(mission.height, MapCapacity / stride);
+static int32_t rowsWithin(const Mission& m, int32_t stride) {
+    if (stride <= 0 || m.height <= 0) return 0;
+    return std::min<int32_t>(m.height, MapCapacity / stride);
 }
+static int32_t rowsWithin(int32_t stride) { return rowsWithin(mission, stride); }
 
 void clearMission() {
     mission.briefingLine1[0] = '\0';
@@ -116,16 +118,18 @@ void toggleWall(int16_t column, int16_t row, uint8_t bottomEdge) {
 
 static bool isThick(uint8_t wall) { return wall == WallEarth || wall == WallSand; }
 
-void normaliseWalls() {
-    const int32_t cells = mapCellCount(mission);
+void normaliseWalls() { normaliseWalls(mission); }
+
+void normaliseWalls(Mission& m) {
+    const int32_t cells = mapCellCount(m);
     for (int32_t i = 0; i < cells; i++) {
-        if (mission.bottomWallPlane[i] == WallInvisible) mission.bottomWallPlane[i] = 0;
-        if (mission.rightWallPlane[i] == WallInvisible) mission.rightWallPlane[i] = 0;
+        if (m.bottomWallPlane[i] == WallInvisible) m.bottomWallPlane[i] = 0;
+        if (m.rightWallPlane[i] == WallInvisible) m.rightWallPlane[i] = 0;
     }
-    const int32_t w = mission.width;
-    const int32_t rows = rowsWithin(w);
-    uint8_t* bottom = mission.bottomWallPlane;
-    uint8_t* right = mission.rightWallPlane;
+    const int32_t w = m.width;
+    const int32_t rows = rowsWithin(m, w);
+    uint8_t* bottom = m.bottomWallPlane;
+    uint8_t* right = m.rightWallPlane;
     // Row 0 and column 0 have no top or left neighbour inside the map to fill.
     for (int32_t y = 1; y < rows; y++) {
         for (int32_t x = 1; x < w; x++) {

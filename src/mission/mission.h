@@ -71,6 +71,8 @@ extern const char* const wallNames[WallKinds];
 extern const char* const objectNames[ObjectKinds];
 extern const uint8_t objectTypeCodes[ObjectKinds];
 extern const char* const targetKindNames[3];
+// The bottom panel's button that makes each kind (TAKE is TOUCH, GO is CHECKPOINT there).
+extern const char* const targetKindButtons[3];
 
 // Start values: a 50 x 50 empty map, everything zero, derived time limit 18.
 void resetMission(Mission& m);
@@ -83,5 +85,6 @@ void removeLastColumn();
 void addColumn();
 void toggleWall(int16_t column, int16_t row, uint8_t bottomEdge);
 void normaliseWalls();
+void normaliseWalls(Mission& m);  // the same on another copy of a mission
 void deleteRoute(int16_t route);
 void deleteTarget(int16_t target);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "devices/keyboard.h"
@@ -16,13 +17,8 @@ namespace {
 
 const uint8_t mapTag[8] = {'M', 'A', 'P', 0, 0, 0, 0, 0};
 
-// The largest file the reader can accept: every count at its capacity.
-constexpr size_t MaxMissionBytes = 5 + RouteCapacity * (1 + 2 * RoutePointCapacity) + 3 * MapCapacity + 8 + 2 +
-                                   3 * ObjectCapacity + ObjectCapacity + 1 + 4 * TargetCapacity + 2 +
-                                   2 * BriefingCapacity + 1;
-
 // One buffer serves both directions; the editor never reads and writes at once.
-uint8_t fileBytes[MaxMissionBytes + 1];
+uint8_t fileBytes[MissionFileCapacity + 1];
 
 // The writer's translated references, one per target; `reference` itself stays.
 int16_t savedReference[TargetCapacity];
@@ -32,11 +28,11 @@ Mission scratch;
 
 int32_t boundedCount(int32_t count, int32_t capacity) { return std::clamp<int32_t>(count, 0, capacity); }
 
-int32_t countUnits() {
-    const int32_t objects = boundedCount(mission.objectCount, ObjectCapacity);
+int32_t countUnits(const Mission& m) {
+    const int32_t objects = boundedCount(m.objectCount, ObjectCapacity);
     int32_t units = 0;
     for (int32_t i = 0; i < objects; i++)
-        if (isUnit(mission.objects[i].type)) units++;
+        if (isUnit(m.objects[i].type)) units++;
     return units;
 }
 
@@ -59,23 +55,43 @@ void putBriefing(ByteSink& out, const char* line) {
     put(out, 0);
 }
 
-// Fields 1 to 17 in order; calls remapTargetReference for every object written.
-size_t serialiseMission(uint8_t* data, size_t capacity) {
+// The object references of m's targets as the file numbers the objects
+// (units first); GO targets get flag 1, and every flag is 0 when no target
+// names an object.
+void remapTargets(Mission& m, int16_t* saved, int16_t oldIndex, int16_t newIndex) {
+    const int32_t targets = boundedCount(m.targetCount, TargetCapacity);
+    bool anyObjectTarget = false;
+    for (int32_t t = 0; t < targets; t++) {
+        Target& target = m.targets[t];
+        if (target.kind == TargetGo) {
+            target.flag = 1;
+        } else if (target.kind == TargetEliminate || target.kind == TargetTake) {
+            anyObjectTarget = true;
+            if (target.reference == oldIndex) saved[t] = newIndex;
+        }
+    }
+    if (!anyObjectTarget)
+        for (int32_t t = 0; t < targets; t++) m.targets[t].flag = 0;
+}
+
+// Fields 1 to 17 of m in order; remaps the targets for every object written.
+// saved starts as the targets' own references.
+size_t serialiseMission(Mission& m, int16_t* saved, uint8_t* data, size_t capacity) {
     ByteSink out{data, 0, capacity};
-    const int32_t objects = boundedCount(mission.objectCount, ObjectCapacity);
-    const int32_t routes = boundedCount(mission.routeCount, RouteCapacity);
-    const int32_t targets = boundedCount(mission.targetCount, TargetCapacity);
+    const int32_t objects = boundedCount(m.objectCount, ObjectCapacity);
+    const int32_t routes = boundedCount(m.routeCount, RouteCapacity);
+    const int32_t targets = boundedCount(m.targetCount, TargetCapacity);
 
-    const int32_t units = countUnits();
+    const int32_t units = countUnits(m);
 
-    put(out, mission.timeLimit);
-    put(out, mission.width);
-    put(out, mission.height);
-    put(out, mission.routeCount);
+    put(out, m.timeLimit);
+    put(out, m.width);
+    put(out, m.height);
+    put(out, m.routeCount);
     put(out, units);
 
     for (int32_t r = 0; r < routes; r++) {
-        const Route& route = mission.routes[r];
+        const Route& route = m.routes[r];
         put(out, route.pointCount);
         const int32_t points = boundedCount(route.pointCount, RoutePointCapacity);
         for (int32_t p = 0; p < points; p++) {
@@ -84,46 +100,46 @@ size_t serialiseMission(uint8_t* data, size_t capacity) {
         }
     }
 
-    const int32_t cells = mapCellCount(mission);
+    const int32_t cells = mapCellCount(m);
     for (int32_t i = 0; i < cells; i++) {
-        put(out, mission.terrainPlane[i]);
-        put(out, mission.bottomWallPlane[i]);
-        put(out, mission.rightWallPlane[i]);
+        put(out, m.terrainPlane[i]);
+        put(out, m.bottomWallPlane[i]);
+        put(out, m.rightWallPlane[i]);
     }
 
     for (uint8_t b : mapTag) put(out, b);
-    put(out, mission.objectCount);
-    put(out, mission.objectCount >> 8);
+    put(out, m.objectCount);
+    put(out, m.objectCount >> 8);
 
     int16_t next = 0;
     for (int pass = 0; pass < 2; pass++) {
         const bool wantUnits = pass == 0;
         for (int32_t i = 0; i < objects; i++) {
-            const ObjectEntry& o = mission.objects[i];
+            const ObjectEntry& o = m.objects[i];
             if (isUnit(o.type) != wantUnits) continue;
             put(out, o.x);
             put(out, o.y);
             put(out, o.type);
-            remapTargetReference(int16_t(i), next++);
+            remapTargets(m, saved, int16_t(i), next++);
         }
     }
     for (int32_t i = 0; i < objects; i++)
-        if (isUnit(mission.objects[i].type)) put(out, mission.routeNumbers[i]);
+        if (isUnit(m.objects[i].type)) put(out, m.routeNumbers[i]);
 
-    put(out, mission.targetCount);
+    put(out, m.targetCount);
     for (int32_t t = 0; t < targets; t++) {
-        const Target& target = mission.targets[t];
+        const Target& target = m.targets[t];
         put(out, target.kind);
-        put(out, savedReference[t]);
-        put(out, savedReference[t] >> 8);
+        put(out, saved[t]);
+        put(out, saved[t] >> 8);
         if (target.kind != TargetEliminate) put(out, target.flag);
     }
 
     put(out, 0);
     put(out, 0);
-    putBriefing(out, mission.briefingLine1);
-    putBriefing(out, mission.briefingLine2);
-    put(out, mission.derivedTimeLimit);
+    putBriefing(out, m.briefingLine1);
+    putBriefing(out, m.briefingLine2);
+    put(out, m.derivedTimeLimit);
     return out.size;
 }
 
@@ -231,19 +247,72 @@ FILE* (*missionTempStreamOpener)(int fd) = openTempStream;
 uint32_t missionLoadCount = 0;
 
 void remapTargetReference(int16_t oldIndex, int16_t newIndex) {
-    const int32_t targets = boundedCount(mission.targetCount, TargetCapacity);
-    bool anyObjectTarget = false;
-    for (int32_t t = 0; t < targets; t++) {
-        Target& target = mission.targets[t];
-        if (target.kind == TargetGo) {
-            target.flag = 1;
-        } else if (target.kind == TargetEliminate || target.kind == TargetTake) {
-            anyObjectTarget = true;
-            if (target.reference == oldIndex) savedReference[t] = newIndex;
-        }
+    remapTargets(mission, savedReference, oldIndex, newIndex);
+}
+
+namespace {
+
+// A file being replaced: the temporary file beside it that takes the bytes.
+struct Replacement {
+    char tempName[4096];
+    FILE* stream;
+};
+
+uint8_t beginReplacement(const char* fileName, Replacement& r) {
+    // Replacing the file by rename would pass over a file the user made
+    // read-only, which opening it for writing would have respected.
+    if (access(fileName, F_OK) == 0 && access(fileName, W_OK) != 0) return MissionNotFound;
+    if (std::snprintf(r.tempName, sizeof r.tempName, "%s.XXXXXX", fileName) >= int(sizeof r.tempName)) {
+        errno = ENAMETOOLONG;
+        return MissionNotFound;
     }
-    if (!anyObjectTarget)
-        for (int32_t t = 0; t < targets; t++) mission.targets[t].flag = 0;
+    const int fd = mkstemp(r.tempName);
+    if (fd < 0) return MissionNotFound;
+    setTempPermissions(fd, fileName);
+    r.stream = missionTempStreamOpener(fd);
+    if (r.stream == nullptr) {
+        const int error = errno;
+        unlink(r.tempName);
+        errno = error;
+        return MissionNotFound;
+    }
+    return MissionOk;
+}
+
+// The bytes go to the temporary file, which replaces the old file only once
+// it is complete on disk. errno tells why it failed.
+uint8_t finishReplacement(const char* fileName, Replacement& r, const uint8_t* data, size_t size) {
+    bool written = std::fwrite(data, 1, size, r.stream) == size;
+    written = written && std::fflush(r.stream) == 0 && fsync(fileno(r.stream)) == 0;
+    int error = errno;
+    written = std::fclose(r.stream) == 0 && written;
+    if (written && std::rename(r.tempName, fileName) == 0) {
+        syncDirectoryOf(fileName);
+        return MissionOk;
+    }
+    if (error == 0) error = errno;
+    unlink(r.tempName);
+    errno = error;
+    return MissionNotFound;
+}
+
+}  // namespace
+
+size_t missionFileImage(Mission& m, uint8_t* data, size_t capacity) {
+    normaliseWalls(m);
+    int16_t saved[TargetCapacity];
+    const int32_t targets = boundedCount(m.targetCount, TargetCapacity);
+    for (int32_t t = 0; t < targets; t++) saved[t] = m.targets[t].reference;
+    return serialiseMission(m, saved, data, capacity);
+}
+
+bool missionFitsFile(const Mission& m) { return countUnits(m) <= 255; }
+
+uint8_t replaceFileSafely(const char* fileName, const uint8_t* data, size_t size) {
+    Replacement r;
+    errno = 0;
+    const uint8_t begun = beginReplacement(fileName, r);
+    return begun == MissionOk ? finishReplacement(fileName, r, data, size) : begun;
 }
 
 uint8_t saveMission(const char* fileName) {
@@ -253,34 +322,17 @@ uint8_t saveMission(const char* fileName) {
 
     // U is one byte in the file: a loaded mission can hold more units than
     // that, and writing it would give a file that reads back as garbage.
-    if (countUnits() > 255) return MissionMalformed;
-    // Replacing the file by rename would pass over a file the user made
-    // read-only, which opening it for writing would have respected.
-    if (access(fileName, F_OK) == 0 && access(fileName, W_OK) != 0) return MissionNotFound;
+    if (!missionFitsFile(mission)) return MissionMalformed;
 
-    // The bytes go to a temporary file beside the target, which replaces the
-    // old file only once it is complete on disk.
-    char tempName[4096];
-    if (std::snprintf(tempName, sizeof tempName, "%s.XXXXXX", fileName) >= int(sizeof tempName)) return MissionNotFound;
-    const int fd = mkstemp(tempName);
-    if (fd < 0) return MissionNotFound;
-    setTempPermissions(fd, fileName);
-    FILE* stream = missionTempStreamOpener(fd);
-    if (stream == nullptr) {
-        unlink(tempName);
+    Replacement r;
+    if (beginReplacement(fileName, r) != MissionOk) return MissionNotFound;
+    const size_t size = serialiseMission(mission, savedReference, fileBytes, sizeof fileBytes);
+    if (size > sizeof fileBytes) {
+        std::fclose(r.stream);
+        unlink(r.tempName);
         return MissionNotFound;
     }
-
-    const size_t size = serialiseMission(fileBytes, sizeof fileBytes);
-    bool written = size <= sizeof fileBytes && std::fwrite(fileBytes, 1, size, stream) == size;
-    written = written && std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
-    written = std::fclose(stream) == 0 && written;
-    if (!written || std::rename(tempName, fileName) != 0) {
-        unlink(tempName);
-        return MissionNotFound;
-    }
-    syncDirectoryOf(fileName);
-    return MissionOk;
+    return finishReplacement(fileName, r, fileBytes, size);
 }
 
 uint8_t readMissionBytes(const uint8_t* data, size_t size, Mission& out, size_t& stopOffset, const char*& problem) {

@@ -14,9 +14,27 @@ enum : uint8_t {
     MissionMalformed = 3,     // read, but not a sound mission file; or a mission no file can hold
 };
 
+// The largest file the reader can accept: every count at its capacity.
+constexpr size_t MissionFileCapacity = 5 + RouteCapacity * (1 + 2 * RoutePointCapacity) + 3 * MapCapacity + 8 + 2 +
+                                       3 * ObjectCapacity + ObjectCapacity + 1 + 4 * TargetCapacity + 2 +
+                                       2 * BriefingCapacity + 1;
+
 // Writes the mission; the previous file stays intact unless every byte was
 // written. Refuses a read-only file and a mission of more than 255 units.
 uint8_t saveMission(const char* fileName);
+
+// The two halves of a save, for writing a copy of the mission elsewhere.
+// The bytes saveMission would write for m, normalising m as a save does (its
+// walls, its targets' flags); returns their count, more than capacity when
+// they did not fit.
+size_t missionFileImage(Mission& m, uint8_t* data, size_t capacity);
+// False for a mission no file can hold (more than 255 units).
+bool missionFitsFile(const Mission& m);
+// Puts the bytes into fileName through a temporary file beside it, made
+// durable before it replaces the old file, which stays intact on any failure
+// (errno then says why); refuses a read-only file. Touches no shared state,
+// so it may run on a thread of its own.
+uint8_t replaceFileSafely(const char* fileName, const uint8_t* data, size_t size);
 // Replaces the mission only when the whole file is sound; resets TickCounter.
 uint8_t loadMission(const char* fileName);
 // Missions loaded so far: lets a watcher tell a mission that came from a file

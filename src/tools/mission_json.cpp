@@ -309,6 +309,15 @@ void readRoutes(Reader& in, const json& doc, Mission& m) {
     longRoutes.report(in, "routes");
 }
 
+// The kind a target's word names, the file's or the panel button's; -1 for none.
+int kindOfWord(const json& word) {
+    if (!word.is_string()) return -1;
+    const std::string& text = word.get_ref<const std::string&>();
+    for (int n = 0; n < 3; n++)
+        if (text == targetKindNames[n] || text == targetKindButtons[n]) return n;
+    return -1;
+}
+
 void readTargets(Reader& in, const json& doc, Mission& m) {
     if (!doc.contains("targets") || !in.list(doc, "targets", "targets", TargetCapacity, "targets")) return;
     const json& targets = doc["targets"];
@@ -326,19 +335,25 @@ void readTargets(Reader& in, const json& doc, Mission& m) {
         }
         if (!in.required(target, "kind", member(path, "kind"))) continue;
         const json& kind = target["kind"];
-        int k = -1;
-        for (int n = 0; n < 3; n++)
-            if (kind.is_string() && kind.get_ref<const std::string&>() == targetKindNames[n]) k = n;
+        // The file's word or the panel button's: TAKE is TOUCH there, GO is CHECKPOINT.
+        const int k = kindOfWord(kind);
         if (k < 0) {
-            in.error(member(path, "kind"), describe(kind) + " is not \"ELIMINATE\", \"TAKE\" or \"GO\"");
+            in.error(member(path, "kind"), describe(kind) + " is not \"ELIMINATE\", \"TAKE\" (or \"TOUCH\") or "
+                                           "\"GO\" (or \"CHECKPOINT\")");
             continue;
+        }
+        if (target.contains("button")) {
+            const json& button = target["button"];
+            if (kindOfWord(button) != k)
+                in.error(member(path, "button"), describe(button) + " is not the button of " + targetKindNames[k] +
+                                                     " targets, \"" + targetKindButtons[k] + "\"");
         }
         out.kind = uint8_t(k);
         long flag = 0;
         in.optionalInteger(target, "flag", member(path, "flag"), 0, 255, "one byte in the file", flag);
         out.flag = uint8_t(flag);
         if (k == TargetGo) {
-            in.onlyKeys(target, path, {"kind", "x", "y", "flag"});
+            in.onlyKeys(target, path, {"kind", "button", "x", "y", "flag"});
             long x = 0, y = 0;
             if (in.required(target, "x", member(path, "x")))
                 in.integer(target["x"], member(path, "x"), 0, 255, "one byte in the file", x);
@@ -348,7 +363,7 @@ void readTargets(Reader& in, const json& doc, Mission& m) {
             continue;
         }
         anyObjectTarget = true;
-        in.onlyKeys(target, path, {"kind", "object", "flag"});
+        in.onlyKeys(target, path, {"kind", "button", "object", "flag"});
         long object = 0;
         const std::string objectPath = member(path, "object");
         if (in.required(target, "object", objectPath) && m.objectCount == 0)
@@ -584,7 +599,8 @@ std::string missionToJson(const Mission& m) {
     items.clear();
     for (int t = 0; t < m.targetCount; t++) {
         const Target& target = m.targets[t];
-        const std::string kind = json(targetKindNames[target.kind % 3]).dump();
+        const std::string kind = json(targetKindNames[target.kind % 3]).dump() +
+                                 ", \"button\": " + json(targetKindButtons[target.kind % 3]).dump();
         if (target.kind == TargetGo) {
             const uint16_t cell = uint16_t(target.reference);
             items.push_back("{\"kind\": " + kind + ", \"x\": " + number(cell >> 8) + ", \"y\": " +

@@ -16,6 +16,7 @@
 #include "devices/platform.h"
 #include "mission/missionfile.h"
 #include "resources/archive.h"
+#include "resources/datafind.h"
 #include "tools/mission_json.h"
 #include "tools/pack.h"
 #include "tools/render.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-const char* const Version = "mission-tool 1.0";
+const char* const Version = "mission-tool " MISSION_EDITOR_VERSION;
 
 // Tables of names carry trailing blanks for the editor's own layout.
 std::string trimmed(const char* name) {
@@ -81,7 +82,8 @@ int runInfo(const std::string& file) {
     std::printf("targets: %d\n", m.targetCount);
     for (int t = 0; t < m.targetCount; t++) {
         const Target& target = m.targets[t];
-        std::printf("  target %d: %s ", t + 1, targetKindNames[target.kind % 3]);
+        std::printf("  target %d: %s (button %s) ", t + 1, targetKindNames[target.kind % 3],
+                    targetKindButtons[target.kind % 3]);
         if (target.kind == TargetGo) {
             const uint16_t reference = uint16_t(target.reference);
             std::printf("cell %s, flag %d\n", cell(reference >> 8, reference & 0xFF).c_str(), target.flag);
@@ -127,8 +129,12 @@ int runRender(const RenderArgs& args) {
         reportError(args.map, error);
         return ExitInvalid;
     }
-    const std::string archive =
-        args.resources.empty() ? std::string(executableDirectory()) + "mission-editor.res" : args.resources;
+    std::string archive = args.resources;
+    std::string tried;
+    if (archive.empty() && !findArchive(executableDirectory(), archive, tried)) {
+        reportError(ArchiveFileName, "not found; looked in " + tried);
+        return ExitInvalid;
+    }
     setResourceFile(archive.c_str());
     uint8_t palette[768];
     if (!loadRenderResources(palette, error)) {
@@ -239,7 +245,9 @@ int run(int argc, char** argv) {
     app.footer("Exit status: 0 success, 1 invalid input (the message names the file), 2 usage error.");
 
     std::string infoFile;
-    auto* info = app.add_subcommand("info", "Size, time limits, briefing, routes, units, items and targets of a mission");
+    auto* info = app.add_subcommand(
+        "info", "Size, time limits, briefing, routes, units, items and targets of a mission (each target's kind "
+                "with the panel button that makes it)");
     info->add_option("FILE", infoFile, "mission file (.MAP)")->required();
 
     std::vector<std::string> checkFiles;
@@ -259,17 +267,21 @@ int run(int argc, char** argv) {
                        "the route drawn as selected, 1 first (default 1, as right after loading); 0 for none")
         ->check(CLI::Range(0, 255));
     render->add_option("--resources", renderArgs.resources,
-                       "resource archive (default: mission-editor.res beside this program)");
+                       "resource archive (default: $MISSION_EDITOR_DATA, a file or a directory; else mission-editor.res "
+                       "beside this program, then in ../share/mission-editor/ from it)");
 
     std::string exportMap, exportJson;
-    auto* exportCommand = app.add_subcommand("export", "Writes a mission as JSON");
+    auto* exportCommand = app.add_subcommand(
+        "export", "Writes a mission as JSON; each target's \"kind\" (ELIMINATE, TAKE, GO) comes with the "
+                  "\"button\" of the editor's panel that makes it (ELIMINATE, TOUCH, CHECKPOINT)");
     exportCommand->add_option("FILE", exportMap, "mission file (.MAP)")->required();
     exportCommand->add_option("OUT", exportJson, "JSON file to write")->required();
 
     std::string importJson, importMap;
     auto* importCommand = app.add_subcommand(
         "import", "Builds a mission from JSON and writes it with the editor's own saveMission; refuses what the "
-                  "editor would refuse to save or the file cannot hold, warns of what the editor never makes");
+                  "editor would refuse to save or the file cannot hold, warns of what the editor never makes; a "
+                  "target's \"kind\" may be the file's word or the panel's (TAKE or TOUCH, GO or CHECKPOINT)");
     importCommand->add_option("IN", importJson, "JSON file")->required();
     importCommand->add_option("OUT", importMap, "mission file (.MAP) to write")->required();
 

@@ -303,13 +303,33 @@ TEST(ExitHooks, RunHighestPriorityFirst) {
         ::testing::ExitedWithCode(0), "order=abc");
 }
 
+void hookLeavingAgain() {
+    hookLog += "l";
+    runExitHooks();  // as a lost display does from inside a hook
+}
+
+TEST(ExitHooks, AWayOutTakenInsideAHookRunsEachHookOnce) {
+    EXPECT_EXIT(
+        {
+            addExitHook(100, hookA);
+            addExitHook(90, hookLeavingAgain);
+            addExitHook(80, hookB);
+            addExitHook(70, hookC);
+            hookLog.clear();
+            runExitHooks();
+            std::fprintf(stderr, "order=%s\n", hookLog.c_str());
+            std::exit(hookLog == "albc" ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "order=albc");
+}
+
 void reportDevices() {
     std::fprintf(stderr, "after hooks: keyboard=%d timer=%d video=%d\n", keyboardHandlerInstalled() ? 1 : 0,
                  installedTimerRate(), platform->videoIsOpen() ? 1 : 0);
 }
 
 TEST(ExitHooks, ClosedWindowAndSignalsEndThroughTheHooksWithStatusOne) {
-    for (int sig : {0, SIGINT, SIGTERM}) {
+    for (int sig : {0, SIGINT, SIGTERM, SIGHUP}) {
         EXPECT_EXIT(
             {
                 headlessInstall();

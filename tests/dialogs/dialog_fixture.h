@@ -19,7 +19,9 @@
 #include "devices/mouse.h"
 #include "devices/platform.h"
 #include "devices/platform_headless.h"
+#include "dialogs/dialogs.h"
 #include "editor/editor.h"
+#include "editor/history.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -104,6 +106,7 @@ protected:
         setmenuSprite = nullptr;
         uusimenuSprite = nullptr;
         resetMission(mission);
+        historyReset();  // the mission as the test starts counts as saved
         resetEditorState();
         ASSERT_EQ(initMouse(320, 200), 1);
         mouseX = mouseY = 0;
@@ -152,6 +155,41 @@ inline ScriptStep escapeStep() {
     return step;
 }
 
+// A key pressed in one step and let go in the next, as a person types it.
+inline void tap(std::vector<ScriptStep>& s, uint8_t scanCode, uint8_t character = 0, int16_t x = 0, int16_t y = 0) {
+    ScriptStep press = stepAt(x, y, 0);
+    press.keys = {keyPress(scanCode, character)};
+    s.push_back(press);
+    ScriptStep release = stepAt(x, y, 0);
+    release.keys = {keyRelease(scanCode)};
+    s.push_back(release);
+}
+
+// The ways of answering a question box.
+enum class Answer { KeyY, KeyEnter, ClickYes, KeyN, KeyEscape, ClickNo };
+inline bool isYes(Answer a) { return a == Answer::KeyY || a == Answer::KeyEnter || a == Answer::ClickYes; }
+inline void answer(std::vector<ScriptStep>& s, Answer a) {
+    switch (a) {
+        case Answer::KeyY: tap(s, 0x15, 'y'); break;
+        case Answer::KeyEnter: tap(s, 0x1C, 13); break;
+        case Answer::KeyN: tap(s, 0x31, 'n'); break;
+        case Answer::KeyEscape: tap(s, ScanEscape, 27); break;
+        case Answer::ClickYes: click(s, 120, 85); break;
+        case Answer::ClickNo: click(s, 200, 85); break;
+    }
+}
+
+// True when any frame captured so far shows the question box's two buttons.
+inline bool anyFrameShowsQuestion() {
+    for (const CapturedFrame& f : headlessFrames()) {
+        const auto px = [&](int x, int y) { return f.pixels[y * 320 + x]; };
+        if (px(QuestionYes.x1 + 2, QuestionYes.y1 + 2) == 90 && px(QuestionNo.x2 - 2, QuestionNo.y2 - 2) == 90 &&
+            px(QuestionYes.x2, QuestionYes.y2) == 27 && px(52, 57) == 12)
+            return true;
+    }
+    return false;
+}
+
 // The editor's file selector places: dialog at (50, 50).
 constexpr int16_t NameBoxX = 80, NameBoxY = 130;
 constexpr int16_t ListX = 80;
@@ -168,6 +206,7 @@ inline bool frameShowsMessage(const std::vector<uint8_t>& shown, const char* tex
     fillRect(expect.data(), 50, 55, 51, 90, 26);
     fillRect(expect.data(), 269, 55, 270, 90, 27);
     drawText(160, 70, expect.data(), editorFont, text, 1, 1);
+    drawText(160, 80, expect.data(), editorFont, MessageHowToGoOn, 1, 1);
     int ink = 0;
     for (int y = 55; y < 90; y++)
         for (int x = 50; x < 270; x++) ink += expect[y * 320 + x] == Ink;

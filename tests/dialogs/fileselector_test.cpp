@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "../resources/resource_fixture.h"
 #include "dialog_fixture.h"
@@ -72,6 +73,8 @@ TEST_F(DialogTest, FindMissionFilesTakesRegularMapFilesThatFitAnEntry) {
     touch("plain.txt");
     touch("almost.mapx");
     touch("mapless");
+    touch(".hidden.map");      // hidden: left out
+    touch(".map");
     std::filesystem::create_directory("folder.map");
     std::filesystem::create_symlink("lower.map", "link.map");      // a link to a regular file counts
     std::filesystem::create_symlink("missing.map", "broken.map");  // a dangling link does not
@@ -150,14 +153,36 @@ TEST_F(DialogTest, ScrollingPicksTheNameOnTheRow) {
     }
 }
 
-TEST_F(DialogTest, ArrowHeldDownMovesOneNamePerPass) {
+// An arrow moves one name at its press, then one more every six timer ticks
+// while it is held, however many passes the dialog runs meanwhile.
+TEST_F(DialogTest, ArrowsMoveOneNamePerClickAndSixTicksPerNameWhileHeld) {
     makeNumbered(30);
-    std::vector<ScriptStep> s;
-    for (int i = 0; i < 5; i++) s.push_back(stepAt(DownX, DownY, MouseLeft));
-    s.push_back(stepAt(DownX, DownY, 0));
-    click(s, ListX, rowY(0));
-    click(s, OkX, OkY);
-    EXPECT_EQ(runSelector(s, 0), "M005.MAP");
+    auto held = [](std::vector<ScriptStep>& s, int16_t x, int16_t y, int passes, int ticksEach) {
+        for (int i = 0; i < passes; i++) s.push_back(stepAt(x, y, MouseLeft, i == 0 ? 0 : ticksEach));
+        s.push_back(stepAt(x, y, 0));
+    };
+    const struct {
+        const char* name;
+        std::function<void(std::vector<ScriptStep>&)> press;
+        const char* first;  // the name on the first row afterwards
+    } cases[] = {
+        {"a click of ten passes within five ticks", [&](auto& s) { held(s, DownX, DownY, 10, 0); }, "M001.MAP"},
+        {"two clicks", [&](auto& s) { click(s, DownX, DownY); click(s, DownX, DownY); }, "M002.MAP"},
+        {"held 5 ticks", [&](auto& s) { held(s, DownX, DownY, 6, 1); }, "M001.MAP"},
+        {"held 6 ticks", [&](auto& s) { held(s, DownX, DownY, 7, 1); }, "M002.MAP"},
+        {"held 18 ticks", [&](auto& s) { held(s, DownX, DownY, 19, 1); }, "M004.MAP"},
+        {"down 3 clicks, then up held 12 ticks", [&](auto& s) {
+             for (int i = 0; i < 3; i++) click(s, DownX, DownY);
+             held(s, UpX, UpY, 5, 3);
+         }, "M000.MAP"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptStep> s;
+        c.press(s);
+        click(s, ListX, rowY(0));
+        click(s, OkX, OkY);
+        EXPECT_EQ(runSelector(s, 0), c.first) << c.name;
+    }
 }
 
 TEST_F(DialogTest, ClickBelowShortListKeepsTheNameBox) {
@@ -349,4 +374,98 @@ TEST_F(DialogTest, EachPassPaintsTheBoxesOverThePictureBeforeTheClicks) {
     EXPECT_TRUE(same(frames[2].pixels, x0 + 30, y0 + 16)) << "the pass that picked still shows the old name box";
     drawText(x0 + 9, y0 + 77, expect.data(), editorFont, "M001.MAP", 0, 1);
     EXPECT_TRUE(same(frames[3].pixels, x0 + 64, y0 + 91));
+}
+
+// Names that differ only in case are listed side by side, the small letters
+// of each underlined, so that the two rows differ; each opens its own file.
+TEST_F(DialogTest, NamesDifferingOnlyInCaseCanBeToldApart) {
+    touch("b.map");
+    touch("B.MAP");
+    touch("Bb.map");
+    for (int row : {0, 1}) {
+        std::vector<ScriptStep> s;
+        click(s, ListX, rowY(row));
+        click(s, OkX, OkY);
+        EXPECT_EQ(runSelector(s, 0), row == 0 ? "B.MAP" : "b.map");
+        EXPECT_TRUE(rowShows(0, "B.MAP")) << "capitals only: nothing underlined";
+        EXPECT_FALSE(rowShows(1, "B.MAP")) << "the twin must look different";
+        EXPECT_TRUE(rowShows(2, "BB.MAP")) << "a name with no twin is shown as ever";
+        // Row 1: a line under every letter of "b.map" but the point.
+        const std::vector<uint8_t>& f = headlessFrames().back().pixels;
+        const int16_t lineY = static_cast<int16_t>(rowY(1) + 5);
+        const int letterX[4] = {60, 67, 72, 78};  // B, M, A, P (the point at 63)
+        for (int x : letterX) EXPECT_EQ(f[lineY * 320 + x], Ink) << x;
+        EXPECT_EQ(f[lineY * 320 + 63], 12) << "no line under the point";
+        EXPECT_EQ(nameBoxShows("B.MAP"), row == 0) << "the name box marks the twin too";
+    }
+}
+
+// While a name is typed, a click on OK ends the typing as Enter does and acts
+// as OK; a click on Cancel as Cancel. Other clicks leave the field open.
+TEST_F(DialogTest, ClickOnOkOrCancelEndsTheTyping) {
+    const struct {
+        int16_t x, y;
+        const char* result;
+    } cases[] = {{OkX, OkY, "ABC"}, {CancelX, CancelY, ""}, {57, 137, "ABC"}, {133, 145, ""}};
+    for (const auto& c : cases) {
+        std::vector<ScriptStep> s;
+        clickAndType(s, NameBoxX, NameBoxY, "abc");  // no Enter
+        click(s, ListX, rowY(3));                     // not a way out of the field
+        click(s, c.x, c.y);
+        s.push_back(escapeStep());
+        EXPECT_EQ(runSelector(s, 1), c.result) << c.x << ", " << c.y;
+        EXPECT_EQ(headlessStepsLeft(), 1u) << "the click ended the field and the dialog at once";
+        EXPECT_TRUE(keyboardHandlerInstalled());
+    }
+}
+
+// The name box can start with a name (the mission's own, for Save), ready to
+// be kept with OK or Enter, or changed: it is selected, so typing replaces it
+// as if the box had been empty, and End starts editing it.
+TEST_F(DialogTest, NameBoxStartsWithTheGivenNameSelected) {
+    touch("old.map");
+    const ScriptKey end = keyPress(0x4F, 0, true);
+    const struct {
+        const char* initial;
+        std::vector<ScriptKey> keys;  // empty: OK at once
+        const char* result;
+        const char* shown;
+    } cases[] = {
+        {"old.map", {}, "old.map", "OLD.MAP"},
+        {"GONE.MAP", {}, "GONE.MAP", "GONE.MAP"},
+        {"old.map", typeText("\r"), "old.map", "OLD.MAP"},
+        {"old.map", typeText("new\r"), "NEW", "NEW"},
+        {"old.map", typeText("\bab\r"), "AB", "AB"},
+        {"old.map", [&] { std::vector<ScriptKey> k = {end, keyRelease(0x4F, true)}; auto t = typeText("x\r");
+                          k.insert(k.end(), t.begin(), t.end()); return k; }(), "OLD.MAPX", "OLD.MAPX"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptStep> s;
+        if (!c.keys.empty()) {
+            s.push_back(stepAt(NameBoxX, NameBoxY, MouseLeft));
+            ScriptStep typing = stepAt(NameBoxX, NameBoxY, 0);
+            typing.keys = c.keys;
+            s.push_back(typing);
+            s.push_back(stepAt(NameBoxX, NameBoxY, 0));
+        }
+        click(s, OkX, OkY);
+        headlessScript(s);
+        char* result = fileSelector("filemenu", 50, 50, BackBuffer, cursorSprite, PointerSave, fileNameArea, 100,
+                                    editorFont, 1, c.initial);
+        EXPECT_STREQ(result, c.result) << c.initial << " " << c.keys.size() << " keys";
+        EXPECT_TRUE(nameBoxShows(c.shown)) << c.shown;
+        if (c.keys.empty()) continue;
+        // The field opens with the whole name on the cursor's bar, in the
+        // field's background colour.
+        bool selectionShown = false;
+        for (const CapturedFrame& f : headlessFrames()) {
+            int bar = 0, text = 0;
+            for (int x = 59; x < 115; x++) {
+                bar += f.pixels[132 * 320 + x] == 190;  // the bar's row below the letters
+                text += f.pixels[128 * 320 + x] == 90 && x < 80;
+            }
+            selectionShown = selectionShown || (bar >= 15 && text > 0);
+        }
+        EXPECT_EQ(selectionShown, std::strcmp(c.initial, "old.map") == 0);
+    }
 }

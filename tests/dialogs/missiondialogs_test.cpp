@@ -37,12 +37,22 @@ std::vector<ScriptStep> pickAndOk(int row) {
     return s;
 }
 
-bool titleShown(const char* title) {
-    std::vector<uint8_t> expect(FrameSize, 0);
-    drawText(60, 40, expect.data(), editorFont, title, 0, 1);
+// The title as the plate shows it: ink on the plate's face, readable whatever
+// lies under the dialog, with a hint beside it.
+bool titleShown(const char* title, const char* hint) {
     const std::vector<uint8_t>& shown = headlessFrames().front().pixels;
-    for (int y = 40; y < 47; y++)
-        for (int x = 60; x < 160; x++)
+    std::vector<uint8_t> expect(FrameSize, 12);
+    drawText(60, 40, expect.data(), editorFont, title, 0, 1);
+    int16_t width = 0;
+    uint8_t unused = 0;
+    measureText(editorFont, title, static_cast<int>(std::strlen(title)), 1, width, unused);
+    const int hintX = 60 + width + 9;
+    drawText(static_cast<int16_t>(hintX), 40, expect.data(), editorFont, hint, 0, 1);
+    for (int y = 38; y < 47; y++)
+        for (int x = 58; x < hintX - 6; x++)
+            if (shown[y * 320 + x] != expect[y * 320 + x]) return false;
+    for (int y = 38; y < 47; y++)
+        for (int x = hintX - 1; x < hintX + 40; x++)
             if (shown[y * 320 + x] != expect[y * 320 + x]) return false;
     return true;
 }
@@ -70,42 +80,150 @@ TEST_F(DialogTest, SaveChecksRefuseInOrderWithoutASelector) {
         headlessClearFrames();
         headlessScript({escapeStep()});
         EXPECT_FALSE(saveMissionDialog()) << c.message;
-        ASSERT_EQ(headlessFrames().size(), 1u) << "only the message box was shown";
-        EXPECT_TRUE(frameShowsMessage(headlessFrames()[0].pixels, c.message)) << c.message;
+        ASSERT_FALSE(headlessFrames().empty());
+        for (const CapturedFrame& f : headlessFrames())
+            EXPECT_TRUE(frameShowsMessage(f.pixels, c.message)) << c.message << ": only the message box was shown";
         EXPECT_TRUE(filesHere().empty());
         EXPECT_STREQ(missionFileName, "_TEMP.MIS");
     }
 }
 
-TEST_F(DialogTest, SaveAppendsMapOnlyToANameWithoutAPoint) {
+// Every name Save accepts comes back in Open's list (and opens from there);
+// every other name is refused with a message and writes nothing.
+TEST_F(DialogTest, SavedNamesComeBackInTheOpenList) {
     const struct {
         const char* typed;
-        const char* file;
-    } cases[] = {{"abc", "ABC.MAP"}, {"abc.txt", "ABC.TXT"}, {"abc.", "ABC."}, {"desert.map", "DESERT.MAP"}};
+        const char* file;     // null: refused
+        const char* message;  // the refusal
+    } cases[] = {
+        {"abc", "ABC.MAP", nullptr},
+        {"desert.map", "DESERT.MAP", nullptr},
+        {"abcdefgh", "ABCDEFGH.MAP", nullptr},       // the longest name without a point
+        {"iiiiiiii.map", "IIIIIIII.MAP", nullptr},   // twelve characters typed (narrow ones fit the box)
+        {"  abc  ", "ABC.MAP", nullptr},             // spaces at the ends dropped
+        {"a b", "A B.MAP", nullptr},                 // inside, a space is part of the name
+        {"abcdefghi", nullptr, MessageNameTooLong},  // ABCDEFGHI.MAP would not be listed
+        {"abcdefghijkl", nullptr, MessageNameTooLong},
+        {"   ", nullptr, MessageNoName},
+        {"", nullptr, nullptr},                      // an empty box is Cancel, as ever
+        {"abc.txt", nullptr, MessageNotMapName},
+        {"abc.", nullptr, MessageNotMapName},
+        {".abc.map", nullptr, MessageHiddenName},
+    };
     for (const auto& c : cases) {
+        for (auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
         smallMission();
+        std::strcpy(missionFileName, "_TEMP.MIS");
         headlessClearFrames();
         headlessScript(saveAs(c.typed));
         EXPECT_TRUE(saveMissionDialog()) << c.typed;
+        EXPECT_TRUE(titleShown("SAVE MISSION", "TYPE OR PICK A NAME, THEN OK")) << c.typed;
+        if (!c.file) {
+            EXPECT_TRUE(filesHere().empty()) << c.typed;
+            EXPECT_STREQ(missionFileName, "_TEMP.MIS") << c.typed;
+            if (c.message) {
+                EXPECT_TRUE(anyFrameShowsMessage(c.message)) << c.typed;
+            }
+            continue;
+        }
         EXPECT_STREQ(missionFileName, c.file);
         EXPECT_EQ(readFile(c.file), smallMissionBytes) << c.file;
-        EXPECT_TRUE(titleShown("SAVE MISSION"));
         EXPECT_FALSE(anyFrameShowsMessage(MessageNotSaved));
+        EXPECT_FALSE(missionModified()) << c.typed;
+
+        // Found through Open and opened from its row.
+        char area[100][13];
+        ASSERT_EQ(findMissionFiles(area, 100), 1) << c.file;
+        EXPECT_STREQ(area[0], c.file);
+        resetMission(mission);
+        historyReset();
+        headlessClearFrames();
+        headlessScript(pickAndOk(0));
+        EXPECT_TRUE(openMissionDialog());
+        EXPECT_TRUE(titleShown("LOAD MISSION", "PICK A FILE, THEN OK"));
+        EXPECT_STREQ(missionFileName, c.file);
+        EXPECT_EQ(mission.width, 2) << c.file;
+        EXPECT_STREQ(mission.briefingLine1, "A");
     }
 }
 
-TEST_F(DialogTest, SaveOverAPickedFileKeepsItsRealName) {
+// Saving under the name of another file asks first; the mission's own name does not.
+TEST_F(DialogTest, ReplacingAnotherFileIsAskedFirst) {
+    for (Answer a : {Answer::KeyY, Answer::KeyEnter, Answer::ClickYes, Answer::KeyN, Answer::KeyEscape,
+                     Answer::ClickNo}) {
+        touch("old.map", "junk");
+        smallMission();
+        std::strcpy(missionFileName, "_TEMP.MIS");
+        std::vector<ScriptStep> s;
+        click(s, ListX, rowY(0));
+        click(s, OkX, OkY);
+        answer(s, a);
+        headlessClearFrames();
+        headlessScript(s);
+        EXPECT_TRUE(saveMissionDialog());
+        EXPECT_EQ(headlessStepsLeft(), 0u) << "the answer ended the question";
+        EXPECT_TRUE(anyFrameShowsQuestion());
+        EXPECT_EQ(readFile("old.map"), isYes(a) ? smallMissionBytes : "junk") << static_cast<int>(a);
+        EXPECT_STREQ(missionFileName, isYes(a) ? "old.map" : "_TEMP.MIS");
+        EXPECT_EQ(isKeyDown(KeyBits, ScanEscape), 0) << "an Escape that answered must not end the editor";
+        EXPECT_EQ(filesHere(), std::vector<std::string>{"old.map"});
+    }
+
+    // Again under its own name (which the name box starts with): no question.
     touch("old.map", "junk");
-    smallMission();
-    headlessScript(pickAndOk(0));
+    std::strcpy(missionFileName, "old.map");
+    std::vector<ScriptStep> s;
+    click(s, OkX, OkY);
+    s.push_back(escapeStep());
+    headlessClearFrames();
+    headlessScript(s);
     EXPECT_TRUE(saveMissionDialog());
-    EXPECT_STREQ(missionFileName, "old.map");
+    EXPECT_FALSE(anyFrameShowsQuestion());
     EXPECT_EQ(readFile("old.map"), smallMissionBytes);
-    EXPECT_EQ(filesHere(), std::vector<std::string>{"old.map"});
+}
+
+// Open asks before unsaved changes would be lost, and only then.
+TEST_F(DialogTest, OpenWithUnsavedChangesAsksFirst) {
+    touch("small.map", smallMissionBytes);
+    const struct {
+        bool changed;
+        Answer answer;
+        bool opens;
+    } cases[] = {
+        {true, Answer::KeyN, false}, {true, Answer::KeyEscape, false}, {true, Answer::ClickNo, false},
+        {true, Answer::KeyY, true},  {true, Answer::KeyEnter, true},   {true, Answer::ClickYes, true},
+        {false, Answer::KeyN, true},  // nothing to lose: no question, the N goes nowhere
+    };
+    for (const auto& c : cases) {
+        resetMission(mission);
+        historyReset();
+        std::strcpy(missionFileName, "_TEMP.MIS");
+        if (c.changed) mission.terrainPlane[7] = 4;
+        before = mission;
+        std::vector<ScriptStep> s;
+        if (c.changed) answer(s, c.answer);
+        const std::vector<ScriptStep> pick = pickAndOk(0);
+        s.insert(s.end(), pick.begin(), pick.end());
+        headlessClearFrames();
+        headlessScript(s);
+        EXPECT_TRUE(openMissionDialog());
+        EXPECT_EQ(anyFrameShowsQuestion(), c.changed);
+        if (c.opens) {
+            EXPECT_STREQ(missionFileName, "small.map");
+            EXPECT_EQ(mission.width, 2);
+            EXPECT_FALSE(missionModified());
+        } else {
+            EXPECT_STREQ(missionFileName, "_TEMP.MIS");
+            EXPECT_EQ(std::memcmp(&before, &mission, sizeof mission), 0);
+            EXPECT_TRUE(missionModified());
+            EXPECT_GT(headlessStepsLeft(), 0u) << "no file selector ran after the no";
+        }
+    }
 }
 
 TEST_F(DialogTest, CancelledSaveAndOpenChangeNothing) {
     smallMission();
+    historyReset();  // nothing unsaved: Open goes straight to its file selector
     touch("some.map", smallMissionBytes);
     before = mission;
     for (bool save : {true, false}) {
@@ -153,7 +271,12 @@ TEST_F(DialogTest, FailedSaveIsToldAndKeepsTheOldFile) {
     smallMission();
     FILE* (*opener)(int) = missionTempStreamOpener;
     missionTempStreamOpener = failingStream;
-    headlessScript(pickAndOk(0));
+    std::vector<ScriptStep> s;
+    click(s, ListX, rowY(0));
+    click(s, OkX, OkY);
+    answer(s, Answer::KeyY);  // replace it
+    s.push_back(escapeStep());
+    headlessScript(s);
     bool ran = saveMissionDialog();
     missionTempStreamOpener = opener;
     EXPECT_TRUE(ran);
@@ -182,7 +305,7 @@ TEST_F(DialogTest, OpenLoadsThePickedFile) {
     EXPECT_EQ(mission.objectCount, 1);
     EXPECT_EQ(mission.targets[0].reference, 256);
     EXPECT_STREQ(mission.briefingLine1, "A");
-    EXPECT_TRUE(titleShown("LOAD MISSION"));
+    EXPECT_TRUE(titleShown("LOAD MISSION", "PICK A FILE, THEN OK"));
     EXPECT_FALSE(anyFrameShowsMessage(MessageNotMission));
     EXPECT_FALSE(anyFrameShowsMessage(MessageCannotRead));
 }
@@ -196,6 +319,7 @@ TEST_F(DialogTest, OpenOfAnUnsoundFileIsToldAndChangesNothing) {
         touch("bad.map", bytes);
         smallMission();
         mission.timeLimit = 7;
+        historyReset();  // as opened: nothing unsaved, so no question first
         std::strcpy(missionFileName, "MINE.MAP");
         before = mission;
         headlessClearFrames();

@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 #include "dialogs/dialogs.h"
+#include "editor/history.h"
 #include "mission/missionfile.h"
 
 using namespace dialogtest;
@@ -18,6 +19,7 @@ TEST_F(DialogTest, SampleMissionsOpenAndSaveBackUnchanged) {
 
     for (size_t row = 0; row < names.size(); row++) {
         resetMission(mission);
+        historyReset();
         headlessClearFrames();
         std::vector<ScriptStep> s;
         click(s, ListX, rowY(static_cast<int>(row)));

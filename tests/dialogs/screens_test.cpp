@@ -299,32 +299,80 @@ TEST_F(DialogTest, HelpPictureIsDrawnAtItsPlaceWithColourZeroClear) {
     EXPECT_TRUE(headlessFrames()[0].pixels == expect);
 }
 
-TEST_F(DialogTest, MessageAndHelpWaitForAKeyAndReleaseEscape) {
-    for (bool help : {false, true}) {
+TEST_F(DialogTest, HelpWaitsForAKeyAndReleasesEscape) {
+    headlessClearFrames();
+    std::vector<ScriptStep> s = {stepAt(0, 0, 0), stepAt(0, 0, 0)};
+    ScriptStep press = stepAt(0, 0, 0);
+    press.keys = {keyPress(ScanEscape, 27)};
+    s.push_back(press);
+    s.push_back(stepAt(0, 0, 0));  // must not be needed: the press ends the wait
+    headlessScript(s);
+    showHelp();
+    EXPECT_EQ(headlessStepsLeft(), 1u) << "returned on the Escape press";
+    EXPECT_EQ(isKeyDown(KeyBits, ScanEscape), 0) << "Escape would end the editor";
+    EXPECT_EQ(headlessFrames().size(), 1u);
+}
+
+// A message box ends on a new key press or a new click, shows the moving
+// pointer meanwhile, and keeps the key or click that ended it: it returns
+// once that is let go, and nothing of it reaches the editor.
+TEST_F(DialogTest, MessageEndsOnANewKeyOrClickWhichGoesNoFurther) {
+    const struct {
+        const char* name;
+        bool keyHeldBefore, buttonHeldBefore;
+        std::vector<ScriptStep> steps;
+        size_t stepsUsed;
+    } cases[] = {
+        {"Escape", false, false, [] { std::vector<ScriptStep> s = {stepAt(150, 60)}; tap(s, ScanEscape, 27, 150, 60); return s; }(), 3},
+        {"mode key 1", false, false, [] { std::vector<ScriptStep> s; tap(s, 0x02, '1', 150, 60); return s; }(), 2},
+        {"click", false, false, [] { std::vector<ScriptStep> s = {stepAt(150, 60)}; click(s, 150, 60); return s; }(), 3},
+        {"a key held when it came", true, false,
+         [] {
+             std::vector<ScriptStep> s = {stepAt(150, 60)};
+             ScriptStep up = stepAt(150, 60);
+             up.keys = {keyRelease(0x39)};
+             s.push_back(up);
+             tap(s, 0x1E, 'a', 150, 60);
+             return s;
+         }(), 4},
+        {"the press that was held when it came", false, true,
+         [] {
+             std::vector<ScriptStep> s = {stepAt(150, 60, MouseLeft), stepAt(150, 60)};
+             click(s, 150, 60);
+             return s;
+         }(), 4},
+    };
+    for (const auto& c : cases) {
         headlessClearFrames();
-        std::vector<ScriptStep> s = {stepAt(0, 0, 0), stepAt(0, 0, 0)};
-        ScriptStep press = stepAt(0, 0, 0);
-        press.keys = {keyPress(ScanEscape, 27)};
-        s.push_back(press);
-        s.push_back(stepAt(0, 0, 0));  // must not be needed: the press ends the wait
+        labelledKeysClear();
+        if (c.keyHeldBefore) keyboardHandler(0x39);  // Space went down before the box
+        mouseX = 150;
+        mouseY = 60;
+        mouseButtons = c.buttonHeldBefore ? MouseLeft : 0;
+        std::vector<ScriptStep> s = c.steps;
+        s.push_back(stepAt(150, 60));  // must not be needed
         headlessScript(s);
-        if (help)
-            showHelp();
-        else
-            showMessage(MessageNoTarget);
-        EXPECT_EQ(headlessStepsLeft(), 1u) << "returned on the Escape press";
-        EXPECT_EQ(isKeyDown(KeyBits, ScanEscape), 0) << "Escape would end the editor";
-        ASSERT_EQ(headlessFrames().size(), 1u);
-        if (!help) {
-            EXPECT_TRUE(frameShowsMessage(headlessFrames()[0].pixels, MessageNoTarget));
-        }
+        showMessage(MessageNoTarget);
+        EXPECT_EQ(headlessStepsLeft(), s.size() - c.stepsUsed) << c.name;
+        EXPECT_EQ(isKeyDown(KeyBits, ScanEscape), 0) << c.name << ": Escape would end the editor";
+        LabelledKey key;
+        EXPECT_FALSE(takeLabelledKey(key)) << c.name << ": the key would act in the editor";
+        ASSERT_FALSE(headlessFrames().empty());
+        // The pointer moves over the box (the fixture's pointer is colour 15).
+        const std::vector<uint8_t>& first = headlessFrames().front().pixels;
+        EXPECT_EQ(first[61 * 320 + 151], 15) << c.name;
+        std::vector<uint8_t> without = first;
+        for (int y = 60; y < 67; y++)
+            for (int x = 150; x < 158; x++) without[y * 320 + x] = 12;
+        EXPECT_TRUE(frameShowsMessage(without, MessageNoTarget)) << c.name;
     }
 }
 
 TEST(DialogMessages, FitTheBoxInTheFontsCharacters) {
     std::vector<uint8_t> font = makeFont();
     for (const char* m : {MessageNoTarget, MessageNoObjects, MessageNoRoute, MessageNotPlainName, MessageCannotRead,
-                          MessageNotMission, MessageNotSaved}) {
+                          MessageNotMission, MessageNotSaved, MessageNoName, MessageNameTooLong, MessageNotMapName,
+                          MessageHiddenName, MessageHowToGoOn, QuestionReplaceFile, QuestionOpenAnyway}) {
         for (const char* c = m; *c; c++) EXPECT_NE(glyphIndex(static_cast<uint8_t>(*c)), 0) << m << ": " << *c;
         int16_t width = 0;
         uint8_t next = 0;

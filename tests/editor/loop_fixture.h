@@ -82,6 +82,7 @@ protected:
         headlessScript({stepAt(160, 100), Script().key(0x39, true).steps.back()});
         startEditor();
         ASSERT_EQ(headlessStepsLeft(), 0u);
+        platformKeyEvent(0x39, false, false, 0);  // and the key that closed it goes up
         headlessClearFrames();
         TickCounter = 0;
     }
@@ -90,6 +91,8 @@ protected:
     // platform then presses has ended the loop.
     static void run(const Script& script) {
         quitRequested = false;
+        // The Escape that ended the last run goes up, as a real key would.
+        platformKeyEvent(ScanEscape, false, false, 0);
         releaseKey(KeyBits, ScanEscape);
         headlessScript(script.steps);
         runMainLoop();

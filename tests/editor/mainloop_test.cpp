@@ -8,6 +8,7 @@
 #include <string>
 
 #include "loop_fixture.h"
+#include "editor/history.h"
 #include "graphics/frame.h"
 #include "mission/mission.h"
 
@@ -378,6 +379,7 @@ TEST_F(MainLoopTest, DialogButtonHitRangesAreInclusiveToThePixel) {
         resetMission(mission);
         // Enough of a mission for Save to reach its file selector.
         mission.objectCount = mission.routeCount = mission.targetCount = 1;
+        historyReset();  // nothing unsaved: Open goes straight to its file selector
         currentMode = ModeTerrain;
         listSelection[ModeTerrain] = 5;
         run(Script()
@@ -410,22 +412,27 @@ TEST_F(MainLoopTest, StartUpLeavesTheEditorReady) {
 // map in terrain mode, goes on painting.
 TEST_F(MainLoopTest, SaveMessageRepeatsWhileHeldAndLeavesThePressAsItWas) {
     listSelection[ModeTerrain] = 5;
-    auto heldOnSave = [](bool keyPressed) {
-        ScriptStep s = stepAt(260, 190, MouseLeft);
+    auto held = [](int x, int y, bool keyPressed) {
+        ScriptStep s = stepAt(static_cast<int16_t>(x), static_cast<int16_t>(y), MouseLeft);
         s.keys = {keyPressed ? keyPress(0x39) : keyRelease(0x39)};
         return s;
     };
     Script s;
     s.move(260, 190, MouseLeft);
-    s.steps.push_back(heldOnSave(true));   // dismisses the first message
-    s.steps.push_back(heldOnSave(false));
-    s.steps.push_back(heldOnSave(true));   // and the second
+    s.steps.push_back(held(260, 190, true));   // dismisses the first message
+    s.steps.push_back(held(260, 190, false));  // (which waits for the key to go up)
+    s.move(260, 190, MouseLeft);               // the pass's own frame: still held
+    s.steps.push_back(held(260, 190, true));   // dismisses the second
+    s.steps.push_back(held(cellX(3), cellY(3), false));
     s.move(cellX(3), cellY(3), MouseLeft).move(cellX(3), cellY(3));
     run(s);
     int messages = 0;
+    bool shown = false;
     for (const CapturedFrame& f : headlessFrames()) {
         const auto px = [&](int x, int y) { return f.pixels[y * 320 + x]; };
-        messages += px(55, 60) == 12 && px(265, 85) == 12 && px(160, 58) == 12;
+        const bool now = px(55, 60) == 12 && px(265, 85) == 12 && px(160, 58) == 12;
+        messages += now && !shown;
+        shown = now;
     }
     EXPECT_EQ(messages, 2);
     EXPECT_EQ(mission.terrainPlane[cellIndex(3, 3)], 5);

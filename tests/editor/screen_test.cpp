@@ -253,20 +253,26 @@ protected:
 };
 
 TEST_F(ScreenTextTest, PointerCellReadoutIsOneBasedAndOnlyWhenBothArePositive) {
+    // The row number stands at x 13, or further right, 3 pixels clear of a
+    // column number of two or three digits.
     const struct {
         int16_t mx, my, scrollColumn, scrollRow;
         int column, row;  // 0: no readout
+        int16_t rowX;
     } cases[] = {
-        {0, 0, 12, 9, 1, 1},          // the top-left cell of the first view
-        {20, 16, 12, 9, 1, 1},        {21, 17, 12, 9, 2, 2},
-        {300, 190, 12, 9, 15, 12},    // over the panels it keeps counting
-        {319, 199, 49, 49, 53, 52},   // and beyond the map's far edges
-        {168, 85, 4, 4, 1, 1},        // a 5 x 5 map: view cell (8, 5) is its cell (0, 0)
-        {167, 85, 4, 4, 0, 0},        // column 0: nothing
-        {168, 84, 4, 4, 0, 0},        // row 0: nothing
+        {0, 0, 12, 9, 1, 1, 13},          // the top-left cell of the first view
+        {20, 16, 12, 9, 1, 1, 13},        {21, 17, 12, 9, 2, 2, 13},
+        {300, 190, 12, 9, 15, 12, 14},    // over the panels it keeps counting
+        {319, 199, 49, 49, 53, 52, 14},   // and beyond the map's far edges
+        {130, 0, 49, 9, 44, 1, 16},       // two wide digits
+        {300, 0, 99, 9, 102, 1, 19},      // three digits
+        {168, 85, 4, 4, 1, 1, 13},        // a 5 x 5 map: view cell (8, 5) is its cell (0, 0)
+        {167, 85, 4, 4, 0, 0, 0},         // column 0: nothing
+        {168, 84, 4, 4, 0, 0, 0},         // row 0: nothing
     };
     for (const auto& c : cases) {
         if (c.scrollColumn == 4) mission.width = mission.height = 5;
+        if (c.scrollColumn == 99) mission.width = 100, mission.height = 25;
         scrollColumn = c.scrollColumn;
         scrollRow = c.scrollRow;
         mouseX = c.mx;
@@ -276,7 +282,7 @@ TEST_F(ScreenTextTest, PointerCellReadoutIsOneBasedAndOnlyWhenBothArePositive) {
         fillRect(BackBuffer, 0, 0, 60, 16, at(0, 0));
         if (c.column > 0) {
             drawValue(3, 3, static_cast<int16_t>(c.column));
-            drawValue(13, 3, static_cast<int16_t>(c.row));
+            drawValue(c.rowX, 3, static_cast<int16_t>(c.row));
         }
         EXPECT_EQ(got, region(0, 0, 60, 16)) << "pointer " << c.mx << ", " << c.my;
         mission.width = mission.height = 50;
@@ -284,14 +290,14 @@ TEST_F(ScreenTextTest, PointerCellReadoutIsOneBasedAndOnlyWhenBothArePositive) {
 }
 
 TEST_F(ScreenTextTest, SelectedNameOnlyInTerrainWallsAndObjectsModes) {
-    listSelection[ModeTerrain] = 3;
+    listSelection[ModeTerrain] = 17;  // "2x2 PLATE FLOOR": shown in capitals, the font has no others
     listSelection[ModeWalls] = 28;
     listSelection[ModeObjects] = 21;
     listSelection[ModeRoutes] = listSelection[ModeTargets] = 0;
     mission.objectCount = 7;
     mission.width = 41;
     mission.height = 13;
-    const char* names[5] = {terrainNames[3], wallNames[28], objectNames[21], nullptr, nullptr};
+    const char* names[5] = {"2X2 PLATE FLOOR", wallNames[28], objectNames[21], nullptr, nullptr};
     for (int16_t mode = 0; mode < 5; mode++) {
         draw(0, 0, mode);
         const std::vector<uint8_t> got = region(0, 170, 286, 200);
@@ -299,7 +305,7 @@ TEST_F(ScreenTextTest, SelectedNameOnlyInTerrainWallsAndObjectsModes) {
         if (names[mode]) drawLabel(146, 171, names[mode]);
         drawValue(40, 192, 7);
         drawValue(159, 186, 13);
-        drawValue(181, 175, 41);
+        drawValue(WidthReadoutX, WidthReadoutY, 41);
         EXPECT_EQ(got, region(0, 170, 286, 200)) << "mode " << mode;
     }
 }

@@ -21,7 +21,7 @@ const char* const WorkedExampleJson = R"({
   "rightWalls":  [[0, 0], [0, 0]],
   "objects": [ {"x": 1, "y": 1, "type": 0, "route": 1} ],
   "routes":  [ [[0, 1]] ],
-  "targets": [ {"kind": "GO", "x": 1, "y": 0, "flag": 0} ]
+  "targets": [ {"kind": "GO", "button": "CHECKPOINT", "x": 1, "y": 0, "flag": 0} ]
 })";
 
 // The smallest mission the editor would save, with one extra key spliced in front.
@@ -174,7 +174,9 @@ TEST_F(ToolTest, ExportThenImportGivesBackEveryFileTheEditorWrites) {
     const json rich = json::parse(readText(path("RICH.MAP.json")));
     EXPECT_EQ(rich["briefingLine1"], "TAKE THE CASE, \u00C4\u00C5\u00D6 & GO!");
     EXPECT_EQ(rich["objects"][0], json::parse(R"({"x": 0, "y": 0, "type": 0, "route": 1})"));
-    EXPECT_EQ(rich["targets"][1], json::parse(R"({"kind": "ELIMINATE", "object": 2, "flag": 0})"));
+    EXPECT_EQ(rich["targets"][1], json::parse(R"({"kind": "ELIMINATE", "button": "ELIMINATE", "object": 2, "flag": 0})"));
+    EXPECT_EQ(rich["targets"][0]["button"], "TOUCH");
+    EXPECT_EQ(rich["targets"][2]["button"], "CHECKPOINT");
 }
 
 TEST_F(ToolTest, SampleMissionsComeBackByteForByte) {
@@ -233,6 +235,18 @@ TEST_F(ToolTest, ImportSavesAsTheEditorSaves) {
     EXPECT_EQ(back["rightWalls"][2][3], 27);   // the earth wall closed into a block
     EXPECT_EQ(back["rightWalls"][4][1], 0);    // the hand-placed invisible wall gone
     EXPECT_EQ(back["bottomWalls"][1][3], 28);  // and invisible walls where the editor puts them
+
+    // The panel's words for the kinds (TOUCH, CHECKPOINT) make the same file.
+    std::string panelWords = text;
+    for (auto [file, panel] : {std::pair{R"("kind": "TAKE")", R"("kind": "TOUCH")"},
+                               std::pair{R"("kind": "GO")", R"("kind": "CHECKPOINT", "button": "CHECKPOINT")"}})
+        for (size_t at; (at = panelWords.find(file)) != std::string::npos;)
+            panelWords.replace(at, std::strlen(file), panel);
+    writeText(path("panel.json"), panelWords);
+    const ToolRun panel = tool("import " + path("panel.json") + " " + path("PANEL.MAP"));
+    ASSERT_EQ(panel.status, 0) << panel.err;
+    EXPECT_EQ(panel.err, "");
+    EXPECT_EQ(readFileBytes(path("PANEL.MAP")), saved);
 }
 
 TEST_F(ToolTest, AbsentKeysTakeTheirDefaults) {
@@ -325,6 +339,10 @@ TEST_F(ToolTest, ImportRefusesWhatTheFileCannotHoldNamingThePath) {
         {replaced(R"("kind": "TAKE", "object": 1)", R"("kind": "GO", "x": 1)"), "targets[0].y: is missing"},
         {replaced(R"("kind": "TAKE", "object": 1)", R"("kind": "GO", "x": 1, "y": 0, "object": 1)"),
          "targets[0].object: is not a key"},
+        {replaced(R"("kind": "TAKE")", R"("kind": "TAKE", "button": "CHECKPOINT")"),
+         "targets[0].button: \"CHECKPOINT\" is not the button of TAKE targets, \"TOUCH\""},
+        {replaced(R"("kind": "TAKE")", R"("kind": "TOUCH", "button": 1)"),
+         "targets[0].button: 1 is not the button of TAKE targets"},
         // What the editor refuses to save, with its own messages, in its order.
         {replaced(R"({"kind": "TAKE", "object": 1})", ""), "AT LEAST ONE TARGET MUST BE SET!"},
         {R"({"width": 2, "height": 2, "routes": [[[0, 0]]], "targets": [{"kind": "GO", "x": 0, "y": 0}]})",
@@ -437,10 +455,10 @@ TEST_F(ToolTest, InfoDescribesTheMission) {
                                  "  1 CASE\n"
                                  "  1 S.A.M.\n"
                                  "targets: 4\n"
-                                 "  target 1: TAKE object 3, CASE at (4, 1), flag 1\n"
-                                 "  target 2: ELIMINATE object 2, DOG at (2, 3), flag 0\n"
-                                 "  target 3: GO cell (6, 0), flag 1\n"
-                                 "  target 4: GO cell (0, 5), flag 1\n";
+                                 "  target 1: TAKE (button TOUCH) object 3, CASE at (4, 1), flag 1\n"
+                                 "  target 2: ELIMINATE (button ELIMINATE) object 2, DOG at (2, 3), flag 0\n"
+                                 "  target 3: GO (button CHECKPOINT) cell (6, 0), flag 1\n"
+                                 "  target 4: GO (button CHECKPOINT) cell (0, 5), flag 1\n";
     EXPECT_EQ(run.out, expected);
 
     writeFileBytes(path("BAD.MAP"), Bytes(smallExampleBytes.begin(), smallExampleBytes.begin() + 3));

@@ -1,0 +1,113 @@
+// A yes-or-no question in a box of its own over whatever the screen shows.
+#include <cstring>
+#include <string>
+
+#include "devices/keyboard.h"
+#include "devices/mouse.h"
+#include "devices/platform.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/modal.h"
+#include "editor/editor.h"
+#include "graphics/frame.h"
+#include "graphics/text.h"
+
+const char* const QuestionReplaceFile = "FILE EXISTS. REPLACE IT?";
+const char* const QuestionOpenAnyway = "UNSAVED CHANGES WILL BE LOST. OPEN ANYWAY?";
+const char* const QuestionKeys = "Y OR ENTER: YES     N OR ESC: NO";
+
+namespace {
+
+constexpr uint8_t Face = 12, Light = 26, Dark = 27, ButtonFace = 90;
+constexpr int16_t BoxLeft = 50, BoxTop = 55, BoxRight = 270, BoxBottom = 105;  // right and bottom exclusive
+constexpr int16_t TextRoom = 208;
+
+int16_t textWidth(const char* text, int n) {
+    int16_t width = 0;
+    uint8_t unused = 0;
+    measureText(editorFont, text, n, 1, width, unused);
+    return width;
+}
+
+// Up to two lines, broken at the last space that lets the first one fit.
+void splitLines(const char* text, std::string& first, std::string& second) {
+    const int length = static_cast<int>(std::strlen(text));
+    first = text;
+    second.clear();
+    if (textWidth(text, length) <= TextRoom) return;
+    for (int i = length - 1; i > 0; i--)
+        if (text[i] == ' ' && textWidth(text, i) <= TextRoom) {
+            first.assign(text, i);
+            second.assign(text + i + 1);
+            return;
+        }
+}
+
+void drawButton(const QuestionButton& b, const char* caption) {
+    fillRect(BackBuffer, b.x1, b.y1, b.x2 + 1, b.y2 + 1, Dark);
+    fillRect(BackBuffer, b.x1, b.y1, b.x2, b.y1 + 1, Light);
+    fillRect(BackBuffer, b.x1, b.y1, b.x1 + 1, b.y2, Light);
+    fillRect(BackBuffer, b.x1 + 1, b.y1 + 1, b.x2, b.y2, ButtonFace);
+    drawText(static_cast<int16_t>((b.x1 + b.x2 + 1) / 2), static_cast<int16_t>(b.y1 + 3), BackBuffer, editorFont,
+             caption, 1, 1);
+}
+
+bool inside(const QuestionButton& b, int16_t x, int16_t y) { return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2; }
+
+// The answer a key gives: 1 yes, 0 no, -1 none. Y and N go by the labels of
+// the user's layout; Enter and Escape are the same keys everywhere.
+int answerOfKey(int scanCode) {
+    LabelledKey key;
+    int answer = -1;
+    while (takeLabelledKey(key)) {
+        if (key.mods & (KeyModCtrl | KeyModAlt)) continue;
+        if (key.label == 'y') answer = 1;
+        if (key.label == 'n') answer = 0;
+    }
+    if (answer >= 0) return answer;
+    if (scanCode == 0x1C) return 1;
+    if (scanCode == ScanEscape) return 0;
+    return -1;
+}
+
+}  // namespace
+
+const QuestionButton QuestionYes = {104, 80, 150, 90};
+const QuestionButton QuestionNo = {170, 80, 216, 90};
+
+bool askQuestion(const char* text) {
+    ModalInput input;
+    modalBegin(input, BackBuffer);
+    // The screen comes back as it was, so that what follows a yes (the file
+    // selector) is not drawn over the question's remains.
+    static uint8_t under[FrameSize];
+    std::memcpy(under, BackBuffer, FrameSize);
+    labelledKeysClear();
+
+    fillRect(BackBuffer, BoxLeft, BoxTop, BoxRight, BoxBottom, Face);
+    fillRect(BackBuffer, BoxLeft, BoxTop, BoxRight, BoxTop + 1, Light);
+    fillRect(BackBuffer, BoxLeft, BoxBottom - 1, BoxRight, BoxBottom, Dark);
+    fillRect(BackBuffer, BoxLeft, BoxTop, BoxLeft + 1, BoxBottom, Light);
+    fillRect(BackBuffer, BoxRight - 1, BoxTop, BoxRight, BoxBottom, Dark);
+    std::string first, second;
+    splitLines(text, first, second);
+    drawText(160, second.empty() ? 66 : 62, BackBuffer, editorFont, first.c_str(), 1, 1);
+    if (!second.empty()) drawText(160, 70, BackBuffer, editorFont, second.c_str(), 1, 1);
+    drawButton(QuestionYes, "YES");
+    drawButton(QuestionNo, "NO");
+    drawText(160, 95, BackBuffer, editorFont, QuestionKeys, 1, 1);
+
+    int answer = -1;
+    int event = ModalNothing;
+    while (answer < 0) {
+        event = modalPass(input, BackBuffer);
+        if (event == ModalClick) {
+            if (inside(QuestionYes, mouseX, mouseY)) answer = 1;
+            if (inside(QuestionNo, mouseX, mouseY)) answer = 0;
+        } else if (event != ModalNothing) {
+            answer = answerOfKey(event);
+        }
+    }
+    modalEnd(BackBuffer, event);
+    std::memcpy(BackBuffer, under, FrameSize);
+    return answer == 1;
+}

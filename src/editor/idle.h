@@ -1,0 +1,14 @@
+// When the main loop may sleep: a pass that cannot change the frame is not
+// run at all, and the loop waits for input instead of polling.
+#pragma once
+
+// Called by the pass: the input count when it starts and after it ends.
+void idlePassStarted();
+void idlePassEnded();
+// True when the next pass would draw the same frame as the last one and act
+// on nothing: no input arrived during the last pass, no button is down, the
+// pointer is off the screen edges and no held key or timed action is armed.
+bool mainLoopMayIdle();
+// Sleeps until input arrives or the next timed action is due; then the loop
+// runs its pass as it always would.
+void mainLoopIdleWait();

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Unsaved work survives the editor's end: the sample mission edited, the
+# editor ended with SIGTERM, started again in the same directory, where it
+# tells of the recovery file after the help picture; the file opened through
+# the file selector and saved under a new name holds the edited mission.
+#
+# usage: recovery.sh <path-to-mission-editor> <source-dir>
+set -u
+NAME=recovery
+source "$(dirname "$0")/xsession.bash"
+xsession_init "$1"
+start_xvfb
+
+EXPECTED="$WORK/expected.map"
+expected_sample_mission "$EXPECTED"
+RECOVERY="$WORK/missions/RECOVER.MAP"
+
+# ---- First run: edit, then SIGTERM ----
+start_editor "$WORK/editor1.log"
+key space                               # the help picture
+edit_sample_mission
+still_running "the edits"
+kill -TERM "$EDITOR_PID"
+for _ in $(seq 20); do
+    editor_gone && break
+    sleep 0.5
+done
+editor_gone || fail "SIGTERM did not end the editor"
+expect_status_one "SIGTERM" "$WORK/editor1.log"
+grep -qx "Unsaved changes were kept in $WORK/missions/RECOVER.MAP" "$WORK/editor1.log" ||
+    fail "no line on standard error naming the recovery file"
+[ -f "$RECOVERY" ] || fail "no recovery file (files: $(ls "$WORK/missions"))"
+same_bytes "$EXPECTED" "$RECOVERY" "RECOVER.MAP"
+[ "$(ls "$WORK/missions")" = "RECOVER.MAP" ] || fail "files left behind: $(ls "$WORK/missions")"
+
+# ---- Second run: told of the file, open it, save it under a new name ----
+start_editor "$WORK/editor2.log"
+message_box_shown && fail "a message box before the help picture was closed"
+key space                               # the help picture
+message_box_shown || fail "no message box telling of the recovery file"
+key space                               # the message
+message_box_shown && fail "the message box stayed after a key"
+click $OPEN_BUTTON
+click $SELECTOR_ROW_0                   # RECOVER.MAP, the only file
+click $SELECTOR_OK
+click $SAVE_BUTTON
+click $SELECTOR_NAME_BOX
+typed "kept"
+key Return
+click $SELECTOR_OK
+quit_editor "$WORK/editor2.log"
+! grep -q "Unsaved changes" "$WORK/editor2.log" || fail "a saved mission left unsaved changes"
+
+KEPT="$WORK/missions/KEPT.MAP"
+[ -f "$KEPT" ] || fail "KEPT.MAP was not written (files: $(ls "$WORK/missions"))"
+same_bytes "$EXPECTED" "$KEPT" "KEPT.MAP"
+[ ! -e "$WORK/missions/RECOVER1.MAP" ] || fail "a clean end left a recovery file of its own"
+
+echo "recovery: RECOVER.MAP after SIGTERM and KEPT.MAP saved from it hold the edited mission"

@@ -1,0 +1,88 @@
+// The main loop sleeps only when a pass could not change the frame.
+#include <gtest/gtest.h>
+
+#include "dialogs/dialogs.h"
+#include "editor/idle.h"
+#include "loop_fixture.h"
+
+namespace {
+
+ScriptStep quietAt(int x, int y, uint16_t buttons = 0) {
+    ScriptStep s = stepAt(static_cast<int16_t>(x), static_cast<int16_t>(y), buttons);
+    s.quiet = true;
+    return s;
+}
+
+TEST_F(LoopTest, SleepsOnlyWhenNothingCanChange) {
+    struct Case {
+        const char* what;
+        std::vector<ScriptStep> steps;
+        int waits;
+    };
+    ScriptStep shiftHeld = quietAt(100, 100);
+    shiftHeld.keys = {keyPress(0x2A)};
+    ScriptStep stillHeld = quietAt(100, 100);
+    const Case cases[] = {
+        // The move is acted on by the pass after the one that read it; then
+        // each quiet poll lets the loop sleep once before its pass.
+        {"resting pointer", {stepAt(100, 100), quietAt(100, 100), quietAt(100, 100), quietAt(100, 100)}, 3},
+        {"button held", {stepAt(100, 100, MouseLeft), quietAt(100, 100, MouseLeft), quietAt(100, 100, MouseLeft)}, 0},
+        {"pointer on an edge", {stepAt(0, 100), quietAt(0, 100), quietAt(0, 100)}, 0},
+        {"key held", {stepAt(100, 100), shiftHeld, stillHeld, stillHeld}, 0},
+    };
+    for (const Case& c : cases) {
+        headlessInstall();
+        installKeyboardHandler();
+        run(Script{c.steps});
+        EXPECT_EQ(headlessInputWaits(), c.waits) << c.what;
+    }
+}
+
+TEST_F(LoopTest, AfterASleepTheTickCountIsWhereThePassesWouldHaveLeftIt) {
+    ScriptStep ticking = quietAt(100, 100);
+    ticking.ticks = 13;
+    headlessScript({stepAt(100, 100), quietAt(100, 100), ticking});
+    mainLoopPass();
+    mainLoopPass();
+    mainLoopPass();  // reads the 13 ticks
+    ASSERT_TRUE(mainLoopMayIdle());
+    mainLoopIdleWait();
+    EXPECT_EQ(TickCounter.load(), 13 % 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Each dialog sleeps while nothing comes, and never while a button is held.
+TEST_F(LoopTest, DialogsSleepWhileNothingComes) {
+    struct Case {
+        const char* what;
+        void (*open)();
+        int closeX, closeY;
+    };
+    const Case cases[] = {
+        {"message", [] { showMessage("A MESSAGE"); }, 100, 100},
+        {"settings", [] { settingsScreen(); }, 200, 120},
+        {"new mission", [] { newMissionScreen(); }, 200, 120},
+        {"file selector", [] { openMissionDialog(); }, 100, 140},
+    };
+    for (const Case& c : cases) {
+        for (uint16_t held : {uint16_t{0}, uint16_t{MouseRight}}) {
+            headlessInstall();
+            installKeyboardHandler();
+            mission.targetCount = mission.objectCount = mission.routeCount = 0;
+            std::vector<ScriptStep> steps(4, quietAt(150, 30, held));
+            steps.push_back(stepAt(static_cast<int16_t>(c.closeX), static_cast<int16_t>(c.closeY), MouseLeft));
+            steps.push_back(stepAt(static_cast<int16_t>(c.closeX), static_cast<int16_t>(c.closeY)));
+            headlessScript(steps);
+            c.open();
+            if (held)
+                EXPECT_EQ(headlessInputWaits(), 0) << c.what << " with a button held";
+            else
+                EXPECT_GE(headlessInputWaits(), 3) << c.what;
+        }
+    }
+}
+
+}  // namespace
