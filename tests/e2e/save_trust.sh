@@ -106,7 +106,7 @@ find_window() {
     local wid="" X="" Y="" WIDTH=0 HEIGHT=0 SCREEN="" WINDOW=""
     for _ in $(seq 120); do
         kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended at start-up"
-        wid=$(xdotool search --onlyvisible --name '^Mission editor$' 2>/dev/null | tail -1)
+        wid=$(xdotool search --onlyvisible --name 'Mission editor$' 2>/dev/null | tail -1)
         if [ -n "$wid" ]; then
             eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
             [ -n "$X" ] && [ "$WIDTH" -ge 320 ] && [ "$HEIGHT" -ge 200 ] && break
