@@ -37,7 +37,8 @@ struct PlatformOps {
     void (*setTitle)(const char* title);
     // Sleeps until input is waiting to be read or timeoutMs has passed,
     // whichever comes first; returns at once when input is already waiting.
-    void (*waitInput)(int timeoutMs);
+    // True when input (or any window event) is waiting.
+    bool (*waitInput)(int timeoutMs);
 };
 
 // The implementation in force. Tests install the headless one; main the SDL one.

@@ -154,7 +154,10 @@ uint32_t hBiosTicks() { return static_cast<uint32_t>(biosTickScaled / 65536); }
 void hSetTitle(const char* t) { title = t ? t : ""; }
 int inputWaits = 0;
 // The script is the input: the next step is always waiting, so nothing sleeps.
-void hWaitInput(int) { inputWaits++; }
+bool hWaitInput(int) {
+    inputWaits++;
+    return true;
+}
 
 const PlatformOps headlessOps = {
     "headless", hVideoOpen, hVideoClose, hVideoIsOpen, hPresent, hMouseReset, hMouseSetRange,

@@ -311,10 +311,10 @@ void sdlTimerStart(uint32_t divisor) {
     timerThread = std::thread(timerLoop);
 }
 
-void sdlWaitInput(int timeoutMs) {
+bool sdlWaitInput(int timeoutMs) {
     // What the gate holds and may hand on now is input waiting already.
-    if (!gate.held.empty() && gateMayPass(gate, gate.held.front().tag)) return;
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    if (!gate.held.empty() && gateMayPass(gate, gate.held.front().tag)) return true;
+    return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
 }
 
 void sdlSetTitle(const char* title) {

@@ -34,10 +34,11 @@ bool mainLoopMayIdle() {
     return true;
 }
 
-void mainLoopIdleWait() {
-    platform->waitInput(MaxSleepMs);
+bool mainLoopIdleWait() {
+    const bool input = platform->waitInput(MaxSleepMs);
     // The passes that did not run would have reset the tick count every five
     // ticks (their edge-scrolling step), so anything paced by it after this
     // starts where it would have.
     TickCounter = TickCounter.load() % 5;
+    return input;
 }

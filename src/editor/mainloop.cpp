@@ -14,6 +14,7 @@
 #include "editor/idle.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
+#include "editor/panelnote.h"
 #include "editor/recovery.h"
 #include "editor/shortcuts.h"
 #include "editor/title.h"
@@ -270,7 +271,11 @@ void mainLoopPass() {
 
 void runMainLoop() {
     while (!quitRequested) {
-        if (mainLoopMayIdle()) mainLoopIdleWait();
+        // Asleep, the loop still keeps unsaved work and lets a timed note go.
+        if (mainLoopMayIdle() && !mainLoopIdleWait() && !panelNoteShowing()) {
+            recoveryPass();
+            continue;
+        }
         mainLoopPass();
     }
 }

@@ -26,3 +26,5 @@ bool drawPanelNote() {
 }
 
 void clearPanelNote() { note[0] = 0; }
+
+bool panelNoteShowing() { return note[0] != 0; }

@@ -11,3 +11,5 @@ void showPanelNote(const char* text);
 // (and nothing drawn) once it has gone.
 bool drawPanelNote();
 void clearPanelNote();
+// True while a note is up (its going changes the frame).
+bool panelNoteShowing();
