@@ -154,9 +154,14 @@ uint32_t hBiosTicks() { return static_cast<uint32_t>(biosTickScaled / 65536); }
 void hSetTitle(const char* t) { title = t ? t : ""; }
 int inputWaits = 0;
 // The script is the input: the next step is always waiting, so nothing sleeps.
+// A quiet step is time in which no input came: a wait takes it (with its
+// ticks) and finds nothing; any other step is input already waiting.
 bool hWaitInput(int) {
     inputWaits++;
-    return true;
+    if (script.empty() || !script.front().quiet) return true;
+    deliverTicks(script.front().ticks);
+    script.pop_front();
+    return false;
 }
 
 const PlatformOps headlessOps = {

@@ -25,7 +25,9 @@ struct ScriptStep {
     int ticks = 0;                // timer interrupts delivered before this step
     std::vector<ScriptKey> keys;  // key events delivered before this step
     int wheel = 0;                // wheel notches turned before this step (+ up)
-    bool quiet = false;           // no input arrived: the mouse simply stayed as it was
+    // No input arrived: the mouse stayed as it was. A loop asleep waiting for
+    // input takes such a step as time passing with nothing to read.
+    bool quiet = false;
     bool closeWindow = false;     // the window is closed before this step
 };
 

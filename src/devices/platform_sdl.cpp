@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -286,21 +288,68 @@ void sdlPump() {
 
 // ---- Timer ----
 
+// While the program sleeps waiting for input the timer thread sleeps too, so
+// an idle editor is not woken 36 times a second; the ticks that fell within
+// the wait are delivered as it ends, and every count comes out as if the
+// timer had run all along.
+using TimerClock = std::chrono::steady_clock;
+std::mutex timerMutex;
+std::condition_variable timerWake;
+bool timerHeld = false;
+TimerClock::time_point timerLastTick;
+
+TimerClock::duration timerPeriod() {
+    return std::chrono::duration_cast<TimerClock::duration>(
+        std::chrono::duration<double>(timerDivisorValue.load() / 1193182.0));
+}
+
 void timerLoop() {
-    using clock = std::chrono::steady_clock;
-    auto next = clock::now();
+    std::unique_lock<std::mutex> lock(timerMutex);
+    timerLastTick = TimerClock::now();
     while (timerRunning.load()) {
-        const double period = timerDivisorValue.load() / 1193182.0;
-        next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(period));
-        auto now = clock::now();
-        if (next < now - std::chrono::milliseconds(250)) next = now;  // after a stall, don't burst
-        std::this_thread::sleep_until(next);
-        if (timerRunning.load()) platformTimerInterrupt();
+        if (timerHeld) {
+            timerWake.wait(lock);
+            continue;
+        }
+        const auto due = timerLastTick + timerPeriod();
+        const auto now = TimerClock::now();
+        if (now < due) {
+            timerWake.wait_until(lock, due);
+            continue;
+        }
+        timerLastTick = due < now - std::chrono::milliseconds(250) ? now : due;  // after a stall, don't burst
+        lock.unlock();
+        platformTimerInterrupt();
+        lock.lock();
     }
 }
 
+void holdTimer() {
+    std::lock_guard<std::mutex> lock(timerMutex);
+    timerHeld = true;
+}
+
+void releaseTimer() {
+    long missed = 0;
+    {
+        std::lock_guard<std::mutex> lock(timerMutex);
+        timerHeld = false;
+        if (timerRunning.load()) {
+            const auto period = timerPeriod();
+            missed = static_cast<long>((TimerClock::now() - timerLastTick) / period);
+            if (missed > 0) timerLastTick += missed * period;
+        }
+    }
+    timerWake.notify_all();
+    for (long i = 0; i < missed; i++) platformTimerInterrupt();
+}
+
 void sdlTimerStop() {
-    timerRunning = false;
+    {
+        std::lock_guard<std::mutex> lock(timerMutex);
+        timerRunning = false;
+    }
+    timerWake.notify_all();
     if (timerThread.joinable()) timerThread.join();
 }
 
@@ -314,7 +363,10 @@ void sdlTimerStart(uint32_t divisor) {
 bool sdlWaitInput(int timeoutMs) {
     // What the gate holds and may hand on now is input waiting already.
     if (!gate.held.empty() && gateMayPass(gate, gate.held.front().tag)) return true;
-    return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
+    holdTimer();
+    const bool input = SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
+    releaseTimer();
+    return input;
 }
 
 void sdlSetTitle(const char* title) {

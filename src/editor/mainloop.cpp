@@ -274,6 +274,7 @@ void runMainLoop() {
         // Asleep, the loop still keeps unsaved work and lets a timed note go.
         if (mainLoopMayIdle() && !mainLoopIdleWait() && !panelNoteShowing()) {
             recoveryPass();
+            platformCheckQuit();  // a signal's quit request wakes no wait and draws no frame
             continue;
         }
         mainLoopPass();

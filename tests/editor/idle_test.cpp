@@ -1,6 +1,8 @@
 // The main loop sleeps only when a pass could not change the frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "dialogs/dialogs.h"
 #include "editor/idle.h"
 #include "loop_fixture.h"
@@ -36,6 +38,24 @@ TEST_F(LoopTest, SleepsOnlyWhenNothingCanChange) {
         run(Script{c.steps});
         EXPECT_EQ(headlessInputWaits(), c.waits) << c.what;
     }
+}
+
+// A quit asked for by a signal wakes no wait and no frame is drawn while
+// asleep: the sleeping loop still ends the program.
+TEST_F(LoopTest, AsleepAQuitRequestStillEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            headlessScript({stepAt(100, 100), quietAt(100, 100), quietAt(100, 100), quietAt(100, 100),
+                            quietAt(100, 100)});
+            mainLoopPass();
+            mainLoopPass();
+            addExitHook(200, [] { std::fprintf(stderr, "steps left %zu\n", headlessStepsLeft()); });
+            platformQuitRequested = true;
+            runMainLoop();
+            std::exit(7);  // not reached when the quit is seen
+        },
+        ::testing::ExitedWithCode(1), "steps left 2\n");  // at the first sleep, not at a later frame
 }
 
 TEST_F(LoopTest, AfterASleepTheTickCountIsWhereThePassesWouldHaveLeftIt) {
@@ -80,7 +100,7 @@ TEST_F(LoopTest, DialogsSleepWhileNothingComes) {
             if (held)
                 EXPECT_EQ(headlessInputWaits(), 0) << c.what << " with a button held";
             else
-                EXPECT_GE(headlessInputWaits(), 3) << c.what;
+                EXPECT_GE(headlessInputWaits(), 2) << c.what;
         }
     }
 }
