@@ -150,7 +150,19 @@ void drainEvents(bool holdInput = false) {
 
 // ---- Video ----
 
+bool openWindow();
+
+// A window the display refuses once (seen under a freshly started virtual X
+// server) is asked for again before the editor gives up.
 bool sdlVideoOpen() {
+    for (int attempt = 0; attempt < 5; attempt++) {
+        if (openWindow()) return true;
+        SDL_Delay(200);
+    }
+    return false;
+}
+
+bool openWindow() {
     if (window) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     window = SDL_CreateWindow("Mission editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FrameW * DefaultScale,
@@ -418,8 +430,20 @@ void installSdlPlatform() {
     // could see the editor or end it; only an explicit request gets that.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* requested = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (!requested || !*requested) &&
-        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    auto drawsIntoMemory = [&] {
+        return driver && (!requested || !*requested) &&
+               (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    };
+    // A display that is named but did not answer at once (a server still
+    // starting) gets a few more tries before the editor gives up.
+    const char* named = std::getenv("DISPLAY");
+    for (int attempt = 0; attempt < 5 && drawsIntoMemory() && named && *named; attempt++) {
+        SDL_Quit();
+        SDL_Delay(200);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) break;
+        driver = SDL_GetCurrentVideoDriver();
+    }
+    if (drawsIntoMemory()) {
         SDL_Quit();
         fatalError("ERROR: No display available");
     }
