@@ -159,6 +159,8 @@ bool sdlVideoOpen() {
         if (openWindow()) return true;
         SDL_Delay(200);
     }
+    // Beside the one-line error the program gives: what the display said.
+    std::fprintf(stderr, "The display refused a window: %s\n", SDL_GetError());
     return false;
 }
 
@@ -444,6 +446,7 @@ void installSdlPlatform() {
         driver = SDL_GetCurrentVideoDriver();
     }
     if (drawsIntoMemory()) {
+        if (named && *named) std::fprintf(stderr, "The display %s did not answer.\n", named);
         SDL_Quit();
         fatalError("ERROR: No display available");
     }
