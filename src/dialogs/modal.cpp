@@ -4,6 +4,7 @@
 #include "devices/mouse.h"
 #include "devices/platform.h"
 #include "editor/editor.h"
+#include "editor/shortcuts.h"
 #include "graphics/frame.h"
 
 void modalBegin(ModalInput& in, uint8_t* frame) {
@@ -56,6 +57,5 @@ void modalEnd(uint8_t* frame, int event) {
     // box took of them stays with the box.
     releaseKey(KeyBits, ScanEscape);
     releaseKey(KeyBits, ScanF1);
-    labelledKeysClear();
-    takeWheelNotches();
+    dropDialogInput();
 }
