@@ -67,6 +67,15 @@ int16_t pickObjectAt(int16_t column, int16_t row, int16_t px, int16_t py);
 // seven objects puts its first six in slots 6..1 and all the rest in slot 0, the
 // last of them on top.
 int16_t takeObjectSlot(int16_t i, int16_t j);
+// Everything the slot counting keeps, so a picture of the map drawn earlier can
+// stand in for drawing it again, leaving the slots as the drawing would have.
+struct ObjectSlotState {
+    int16_t total[14][10];
+    int16_t taken[14][10];
+    int8_t shown[14][10];
+};
+void saveObjectSlots(ObjectSlotState& s);
+void restoreObjectSlots(const ObjectSlotState& s);
 // The view cell (i, j) of an object when it stands inside the 14 x 10 view.
 bool objectViewCell(const ObjectEntry& o, int16_t originColumn, int16_t originRow, int16_t& i, int16_t& j);
 

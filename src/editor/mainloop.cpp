@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "editor/arguments.h"
 #include "editor/editor.h"
+#include "editor/maplayer.h"
 #include "editor/history.h"
 #include "editor/idle.h"
 #include "editor/navigation.h"
@@ -105,6 +106,7 @@ void startEditor() {
     std::free(editorFont);
     editorFont = nullptr;
     loadFont(&editorFont, "font");
+    mapLayerForget();  // new sprites may sit where the old ones were
 
     if (!BackBuffer) BackBuffer = static_cast<uint8_t*>(backBufferAllocator(FrameSize));
     if (!BackBuffer) fatalError("ERROR: Not enough conventional memory");

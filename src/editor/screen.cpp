@@ -1,4 +1,5 @@
-// The whole editor screen, rebuilt from nothing on every pass and flipped.
+// The whole editor screen, rebuilt from nothing on every pass and flipped (the
+// map part from a kept picture while nothing it shows has changed).
 //
 // A loaded mission may hold what the editor never makes (plane values beyond
 // the tables, objects and route points off the map, targets naming objects
@@ -11,6 +12,7 @@
 
 #include "devices/mouse.h"
 #include "editor/editor.h"
+#include "editor/maplayer.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
 #include "graphics/frame.h"
@@ -152,11 +154,12 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
     drawSelectedName(mode);
     if (overviewActive) {
         drawOverview(originColumn, originRow);
-    } else {
+    } else if (!mapLayerReuse(originColumn, originRow, mode)) {
         drawMapCells(originColumn, originRow);
         drawObjects(originColumn, originRow, mode);
         drawTargets(originColumn, originRow);
         drawRoutes(originColumn, originRow, mode);
+        mapLayerKeep();
     }
     drawSprite(menu2Sprite, BackBuffer, 286, 0);
 

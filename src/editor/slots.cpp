@@ -1,6 +1,7 @@
 // Object slots of a view cell: counting, slot assignment and picking by pointer.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "editor/editor.h"
 
@@ -59,6 +60,18 @@ int16_t takeObjectSlot(int16_t i, int16_t j) {
     if (cellTaken[i][j] < INT16_MAX) cellTaken[i][j]++;
     if (cellObjectCount[i][j] > 0) cellObjectCount[i][j]--;
     return static_cast<int16_t>(slot);
+}
+
+void saveObjectSlots(ObjectSlotState& s) {
+    std::memcpy(s.total, cellTotal, sizeof s.total);
+    std::memcpy(s.taken, cellTaken, sizeof s.taken);
+    std::memcpy(s.shown, cellObjectCount, sizeof s.shown);
+}
+
+void restoreObjectSlots(const ObjectSlotState& s) {
+    std::memcpy(cellTotal, s.total, sizeof s.total);
+    std::memcpy(cellTaken, s.taken, sizeof s.taken);
+    std::memcpy(cellObjectCount, s.shown, sizeof s.shown);
 }
 
 int16_t findObjectInCell(int16_t column, int16_t row, int16_t n) {

@@ -13,6 +13,7 @@
 #include "devices/platform.h"
 #include "devices/platform_headless.h"
 #include "editor/editor.h"
+#include "editor/maplayer.h"
 #include "resources/archive.h"
 
 // Screen positions of the controls and the map cells.
@@ -68,6 +69,7 @@ inline uint8_t* solidSprite(int w, int h, uint8_t colour) {
 inline void replaceSprite(uint8_t*& slot, uint8_t* sprite) {
     std::free(slot);
     slot = sprite;
+    mapLayerForget();  // the new sprite may land where the old one was
 }
 
 class LoopTest : public ::testing::Test {

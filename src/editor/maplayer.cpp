@@ -1,0 +1,105 @@
+#include "editor/maplayer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/editor.h"
+#include "graphics/frame.h"
+#include "graphics/text.h"
+#include "mission/mission.h"
+#include "resources/palette.h"
+
+#ifdef NDEBUG
+bool mapLayerChecking = false;
+#else
+bool mapLayerChecking = true;
+#endif
+
+namespace {
+
+// Everything besides the mission and the frame that the map's drawing reads.
+// Compared as bytes, so it is always built from a zeroed record.
+struct Inputs {
+    int16_t originColumn, originRow, mode, selectedRoute;
+    const uint8_t* terrain[TerrainKinds];
+    const uint8_t* walls[WallKinds][2];
+    const uint8_t* objects[ObjectTypeCodeCount];
+    const uint8_t* markers[3];
+    const uint8_t* font;
+    uint8_t tintA[256], tintB[256];
+    ObjectSlotState slots;
+};
+
+Inputs kept, fresh;
+Mission keptMission;
+uint8_t before[FrameSize];   // the frame the map was drawn onto
+uint8_t after[FrameSize];    // the frame once it was drawn
+ObjectSlotState slotsAfter;  // the slots as the drawing left them
+bool valid = false;          // before, after and the inputs belong together
+bool drawing = false;        // the caller is drawing the map now
+bool comparing = false;      // ... and its picture should equal the kept one
+
+void takeInputs(Inputs& in, int16_t originColumn, int16_t originRow, int16_t mode) {
+    std::memset(&in, 0, sizeof in);
+    in.originColumn = originColumn;
+    in.originRow = originRow;
+    in.mode = mode;
+    in.selectedRoute = listSelection[ModeRoutes];
+    std::memcpy(in.terrain, terrainTiles, sizeof in.terrain);
+    std::memcpy(in.walls, wallSprites, sizeof in.walls);
+    std::memcpy(in.objects, objectSprites, sizeof in.objects);
+    std::memcpy(in.markers, targetMarkers, sizeof in.markers);
+    in.font = editorFont;
+    std::memcpy(in.tintA, tintTableA, sizeof in.tintA);
+    std::memcpy(in.tintB, tintTableB, sizeof in.tintB);
+    saveObjectSlots(in.slots);
+}
+
+}  // namespace
+
+bool mapLayerReuse(int16_t originColumn, int16_t originRow, int16_t mode) {
+    drawing = comparing = false;
+    // The plain primitives are the reference the fast paths are checked
+    // against: they always draw.
+    if (plainDrawing) return false;
+    takeInputs(fresh, originColumn, originRow, mode);
+    const bool same = valid && std::memcmp(&fresh, &kept, sizeof fresh) == 0 &&
+                      std::memcmp(&mission, &keptMission, sizeof(Mission)) == 0 &&
+                      std::memcmp(BackBuffer, before, FrameSize) == 0;
+    drawing = true;
+    if (same && !mapLayerChecking) {
+        std::memcpy(BackBuffer, after, FrameSize);
+        restoreObjectSlots(slotsAfter);
+        drawing = false;
+        return true;
+    }
+    if (same) {
+        comparing = true;
+    } else {
+        valid = false;
+        std::memcpy(&kept, &fresh, sizeof kept);  // padding too, as compared
+        std::memcpy(&keptMission, &mission, sizeof(Mission));
+        std::memcpy(before, BackBuffer, FrameSize);
+    }
+    return false;
+}
+
+void mapLayerKeep() {
+    if (!drawing) return;
+    drawing = false;
+    if (comparing) {
+        ObjectSlotState slots;
+        saveObjectSlots(slots);
+        if (std::memcmp(BackBuffer, after, FrameSize) != 0 || std::memcmp(&slots, &slotsAfter, sizeof slots) != 0) {
+            std::fprintf(stderr, "The kept map picture differs from the map drawn again.\n");
+            std::abort();
+        }
+        return;
+    }
+    std::memcpy(after, BackBuffer, FrameSize);
+    saveObjectSlots(slotsAfter);
+    valid = true;
+}
+
+void mapLayerForget() { valid = drawing = comparing = false; }
