@@ -1,6 +1,7 @@
 // The cost of one pass of the main loop on the heaviest mission, in each of the
-// five modes, beside the floor every pass pays anyway: clearing the 64000-byte
-// frame and copying it out once. Also the start-up up to the first frames.
+// five modes, at rest and while the view moves, beside the floor every pass
+// pays anyway: clearing the 64000-byte frame and copying it out once. Also the
+// start-up up to the first frames.
 #include <benchmark/benchmark.h>
 
 #include "../tests/editor/heavy_mission.h"
@@ -56,6 +57,27 @@ void BM_MainLoopPass(benchmark::State& state) {
     state.SetLabel(names[state.range(0)]);
 }
 BENCHMARK(BM_MainLoopPass)->DenseRange(0, 4);
+
+// The same, but the view moves a column every pass, so nothing drawn before
+// can be shown again: what scrolling (or a change on the map) costs.
+void BM_MainLoopPassRedraw(benchmark::State& state) {
+    startHeadless();
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    listSelection[ModeTargets] = 4;
+    currentMode = static_cast<int16_t>(state.range(0));
+    int n = 0;
+    for (auto _ : state) {
+        scrollColumn = static_cast<int16_t>(12 + (n++ & 1));
+        headlessAppend(restingPointer());
+        mainLoopPass();
+        headlessClearFrames();
+        benchmark::ClobberMemory();
+    }
+    static const char* names[5] = {"terrain", "walls", "objects", "routes", "targets"};
+    state.SetLabel(names[state.range(0)]);
+}
+BENCHMARK(BM_MainLoopPassRedraw)->DenseRange(0, 4);
 
 // From the program's start to its first frame and the help picture's, with
 // every sprite and the font read from the archive.

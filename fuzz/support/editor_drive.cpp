@@ -9,6 +9,7 @@
 #include "devices/platform.h"
 #include "devices/platform_headless.h"
 #include "editor/editor.h"
+#include "editor/maplayer.h"
 #include "editor/history.h"
 #include "mission/missionfile.h"
 #include "resources/archive.h"
@@ -102,6 +103,9 @@ void startDrivenEditor() {
     static bool started = false;
     if (started) return;
     started = true;
+    // Any input a fuzzer finds that leaves the kept map picture behind what
+    // the map shows should stop the run, as it does in debug builds.
+    mapLayerChecking = true;
     scratchFolder();
     headlessInstall();
     setResourceFile(resourceArchivePath());

@@ -67,8 +67,10 @@ TEST_F(LoopTest, KeptMapPictureFollowsEveryChange) {
     pass();  // the pointer comes to rest where every later pass reads it
     for (const auto& c : cases) {
         c.change();
-        EXPECT_TRUE(pass() == plainFrame()) << c.what << ", first pass";
-        EXPECT_TRUE(pass() == plainFrame()) << c.what << ", the pass after";
+        const std::vector<uint8_t> first = pass();  // before the plain frame, which reads its state
+        EXPECT_TRUE(first == plainFrame()) << c.what << ", first pass";
+        const std::vector<uint8_t> after = pass();
+        EXPECT_TRUE(after == plainFrame()) << c.what << ", the pass after";
     }
     std::swap(spare, terrainTiles[1]);
     std::free(spare);
