@@ -41,26 +41,9 @@ void BM_FloorClearAndCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorClearAndCopy);
 
-void BM_MainLoopPass(benchmark::State& state) {
-    startHeadless();
-    buildHeavyMission(mission);
-    listSelection[ModeRoutes] = 3;
-    listSelection[ModeTargets] = 4;
-    currentMode = static_cast<int16_t>(state.range(0));
-    for (auto _ : state) {
-        headlessAppend(restingPointer());
-        mainLoopPass();
-        headlessClearFrames();
-        benchmark::ClobberMemory();
-    }
-    static const char* names[5] = {"terrain", "walls", "objects", "routes", "targets"};
-    state.SetLabel(names[state.range(0)]);
-}
-BENCHMARK(BM_MainLoopPass)->DenseRange(0, 4);
-
-// The same, but the view moves a column every pass, so nothing drawn before
+// With moving set, the view moves a column every pass, so nothing drawn before
 // can be shown again: what scrolling (or a change on the map) costs.
-void BM_MainLoopPassRedraw(benchmark::State& state) {
+void heavyMissionPasses(benchmark::State& state, bool moving) {
     startHeadless();
     buildHeavyMission(mission);
     listSelection[ModeRoutes] = 3;
@@ -68,7 +51,7 @@ void BM_MainLoopPassRedraw(benchmark::State& state) {
     currentMode = static_cast<int16_t>(state.range(0));
     int n = 0;
     for (auto _ : state) {
-        scrollColumn = static_cast<int16_t>(12 + (n++ & 1));
+        if (moving) scrollColumn = static_cast<int16_t>(12 + (n++ & 1));
         headlessAppend(restingPointer());
         mainLoopPass();
         headlessClearFrames();
@@ -77,6 +60,11 @@ void BM_MainLoopPassRedraw(benchmark::State& state) {
     static const char* names[5] = {"terrain", "walls", "objects", "routes", "targets"};
     state.SetLabel(names[state.range(0)]);
 }
+
+void BM_MainLoopPass(benchmark::State& state) { heavyMissionPasses(state, false); }
+BENCHMARK(BM_MainLoopPass)->DenseRange(0, 4);
+
+void BM_MainLoopPassRedraw(benchmark::State& state) { heavyMissionPasses(state, true); }
 BENCHMARK(BM_MainLoopPassRedraw)->DenseRange(0, 4);
 
 // From the program's start to its first frame and the help picture's, with

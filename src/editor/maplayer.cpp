@@ -64,24 +64,26 @@ bool mapLayerReuse(int16_t originColumn, int16_t originRow, int16_t mode) {
     // against: they always draw.
     if (plainDrawing) return false;
     takeInputs(fresh, originColumn, originRow, mode);
-    const bool same = valid && std::memcmp(&fresh, &kept, sizeof fresh) == 0 &&
-                      std::memcmp(&mission, &keptMission, sizeof(Mission)) == 0 &&
-                      std::memcmp(BackBuffer, before, FrameSize) == 0;
+    // Each part is compared before it is copied: a view that only moved
+    // leaves the mission and the frame under the map as they were.
+    const bool inputsSame = std::memcmp(&fresh, &kept, sizeof fresh) == 0;
+    const bool missionSame = std::memcmp(&mission, &keptMission, sizeof(Mission)) == 0;
+    const bool frameSame = std::memcmp(BackBuffer, before, FrameSize) == 0;
     drawing = true;
-    if (same && !mapLayerChecking) {
+    if (valid && inputsSame && missionSame && frameSame) {
+        if (mapLayerChecking) {
+            comparing = true;
+            return false;
+        }
         std::memcpy(BackBuffer, after, FrameSize);
         restoreObjectSlots(slotsAfter);
         drawing = false;
         return true;
     }
-    if (same) {
-        comparing = true;
-    } else {
-        valid = false;
-        std::memcpy(&kept, &fresh, sizeof kept);  // padding too, as compared
-        std::memcpy(&keptMission, &mission, sizeof(Mission));
-        std::memcpy(before, BackBuffer, FrameSize);
-    }
+    valid = false;
+    if (!inputsSame) std::memcpy(&kept, &fresh, sizeof kept);  // padding too, as compared
+    if (!missionSame) std::memcpy(&keptMission, &mission, sizeof(Mission));
+    if (!frameSame) std::memcpy(before, BackBuffer, FrameSize);
     return false;
 }
 

@@ -153,18 +153,31 @@ static void visibleSteps(int32_t a0, int32_t d, int32_t len, int32_t low, int32_
     to = std::min(to, t1);
 }
 
-void drawRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table) {
-    const int16_t len = static_cast<int16_t>(std::abs(x0 - x1) + std::abs(y0 - y1));
-    tintBox(static_cast<int16_t>(x0 - 4), static_cast<int16_t>(y0 - 4), 8, 8, frame, table);
-    if (len <= 0) return;
-    if (plainDrawing) {
-        for (int32_t off = 0; off < len; off += 8) {
-            int32_t py = y0 + (off * (y1 - y0)) / len;
-            int32_t px = x0 + (off * (x1 - x0)) / len;
-            tintBox(static_cast<int16_t>(px - 2), static_cast<int16_t>(py - 2), 4, 4, frame, table);
+// A route box that is drawn at all lies wholly inside the frame (its corner
+// is within 1..299 x 1..169, it is at most 8 wide and tall): four pixels of a
+// row are read as one word, looked up and written back at once, which keeps
+// each row's lookups independent of one another.
+static void tintRouteBox(int x, int y, int size, uint8_t* frame, const uint8_t* table) {
+    if (!(x > 0 && x < 300 && y > 0 && y < 170)) return;
+    uint8_t* p = frame + y * FrameWidth + x;
+    for (int r = 0; r < size; r++, p += FrameWidth) {
+        for (int c = 0; c < size; c += 4) {
+            uint32_t v;
+            std::memcpy(&v, p + c, 4);
+            v = static_cast<uint32_t>(table[v & 0xFF]) | static_cast<uint32_t>(table[(v >> 8) & 0xFF]) << 8 |
+                static_cast<uint32_t>(table[(v >> 16) & 0xFF]) << 16 | static_cast<uint32_t>(table[v >> 24]) << 24;
+            std::memcpy(p + c, &v, 4);
         }
-        return;
     }
+}
+
+// Calls box(x, y, size) for the leg's 8 x 8 start box and then for each 4 x 4
+// box along it that can show, as the plain walk takes them.
+template <typename Box>
+static void walkRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, Box box) {
+    const int16_t len = static_cast<int16_t>(std::abs(x0 - x1) + std::abs(y0 - y1));
+    box(x0 - 4, y0 - 4, 8);
+    if (len <= 0) return;
     double from = 0, to = len;
     visibleSteps(x0, x1 - x0, len, 3, 301, from, to);
     visibleSteps(y0, y1 - y0, len, 3, 171, from, to);
@@ -191,6 +204,19 @@ void drawRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame
     };
     Axis ax = axis(x1 - x0), ay = axis(y1 - y0);
     for (int32_t off = first; off < last; off += 8, next(ax), next(ay))
-        tintBox(static_cast<int16_t>(x0 + ax.sign * ax.q - 2), static_cast<int16_t>(y0 + ay.sign * ay.q - 2), 4, 4,
-                frame, table);
+        box(x0 + ax.sign * ax.q - 2, y0 + ay.sign * ay.q - 2, 4);
+}
+
+void drawRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table) {
+    if (plainDrawing) {
+        const int16_t len = static_cast<int16_t>(std::abs(x0 - x1) + std::abs(y0 - y1));
+        tintBox(static_cast<int16_t>(x0 - 4), static_cast<int16_t>(y0 - 4), 8, 8, frame, table);
+        for (int32_t off = 0; off < len; off += 8) {
+            int32_t py = y0 + (off * (y1 - y0)) / len;
+            int32_t px = x0 + (off * (x1 - x0)) / len;
+            tintBox(static_cast<int16_t>(px - 2), static_cast<int16_t>(py - 2), 4, 4, frame, table);
+        }
+        return;
+    }
+    walkRouteLeg(x0, y0, x1, y1, [&](int x, int y, int size) { tintRouteBox(x, y, size, frame, table); });
 }
