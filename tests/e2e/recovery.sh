@@ -43,11 +43,7 @@ message_box_shown && fail "the message box stayed after a key"
 click $OPEN_BUTTON
 click $SELECTOR_ROW_0                   # RECOVER.MAP, the only file
 click $SELECTOR_OK
-click $SAVE_BUTTON
-click $SELECTOR_NAME_BOX
-typed "kept"
-key Return
-click $SELECTOR_OK
+save_as "kept"
 quit_editor "$WORK/editor2.log"
 ! grep -q "Unsaved changes" "$WORK/editor2.log" || fail "a saved mission left unsaved changes"
 

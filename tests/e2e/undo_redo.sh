@@ -23,11 +23,7 @@ key ctrl+z
 key ctrl+z
 key ctrl+z
 key ctrl+y                              # edit 1 back again
-click $SAVE_BUTTON
-click $SELECTOR_NAME_BOX
-typed "undone"
-key Return
-click $SELECTOR_OK
+save_as "undone"
 quit_editor "$WORK/editor.log"
 
 EXPECTED="$WORK/expected.map"

@@ -11,6 +11,8 @@ WATCHDOG_PID=""
 # CTest ends a test hard after 300 s, which would leave the X server, the
 # editor and $WORK behind: give up well before that, through the cleanup.
 TIME_LIMIT=${E2E_TIME_LIMIT:-240}
+# The logs in $WORK that fail shows the end of; a script may name more.
+SHOWN_LOGS='editor*.log'
 
 stop() {  # pid: TERM, a moment's grace, then KILL
     kill "$1" 2>/dev/null || return 0
@@ -33,18 +35,27 @@ cleanup() {
 
 fail() {
     echo "FAIL: $*" >&2
-    for log in "$WORK"/editor*.log; do
+    # What the screen showed, for a person to look at: only from our own
+    # server, never from the display the script was started under.
+    local shot
+    shot="${TMPDIR:-/tmp}/$(basename "$0" .sh)-failure.png"
+    if [ -n "$XVFB_PID" ] && [ "${DISPLAY:-}" = ":$(head -n 1 "$WORK/display" 2>/dev/null)" ] &&
+        command -v import >/dev/null; then
+        import -window root "$shot" 2>/dev/null && echo "screen: $shot" >&2
+    fi
+    for log in "$WORK"/$SHOWN_LOGS; do
         [ -s "$log" ] && { echo "--- $log"; tail -40 "$log"; } >&2
     done
     exit 1
 }
 
-xsession_init() {
+xsession_init() {  # editor, then any tools the script needs beside ours
     EDITOR_BIN=$(readlink -f "$1")
     WORK=$(mktemp -d "/tmp/e2e-$NAME-XXXXXX")
+    EDITOR_DIR="$WORK/missions"  # where start_editor starts it
     trap cleanup EXIT
     trap 'exit 1' INT TERM
-    for tool in Xvfb xdotool cmp od; do
+    for tool in Xvfb xdotool cmp od "${@:2}"; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh installs it)"
     done
     [ -x "$EDITOR_BIN" ] || fail "no editor at $1"
@@ -96,18 +107,18 @@ start_xvfb() {
 }
 
 # ---- Driving the editor ----
-WIN_X=0 WIN_Y=0 OFF_X=0 OFF_Y=0 SCALE=1
+WIN_ID="" WIN_X=0 WIN_Y=0 OFF_X=0 OFF_Y=0 SCALE=1
 PAUSE=0.5
 
 # The window of the running editor (its title ends in "Mission editor"):
-# sets WIN_X, WIN_Y, SCALE, OFF_X, OFF_Y.
+# sets WIN_ID, WIN_X, WIN_Y, SCALE, OFF_X, OFF_Y.
 find_window() {
-    local wid="" X="" Y="" WIDTH=0 HEIGHT=0 SCREEN="" WINDOW=""
+    local X="" Y="" WIDTH=0 HEIGHT=0 SCREEN="" WINDOW=""
     for _ in $(seq 120); do
         kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended at start-up"
-        wid=$(xdotool search --onlyvisible --name 'Mission editor$' 2>/dev/null | tail -1)
-        if [ -n "$wid" ]; then
-            eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
+        WIN_ID=$(xdotool search --onlyvisible --name 'Mission editor$' 2>/dev/null | tail -1)
+        if [ -n "$WIN_ID" ]; then
+            eval "$(xdotool getwindowgeometry --shell "$WIN_ID" 2>/dev/null)"
             [ -n "$X" ] && [ "$WIDTH" -ge 320 ] && [ "$HEIGHT" -ge 200 ] && break
         fi
         sleep 0.5
@@ -119,8 +130,8 @@ find_window() {
     OFF_Y=$(( (HEIGHT - 200 * SCALE) / 2 ))
 }
 
-start_editor() {  # log file; the editor runs in $WORK/missions
-    (cd "$WORK/missions" && exec "$EDITOR_BIN") >"$1" 2>&1 &
+start_editor() {  # log file, then the editor's arguments; it runs in $EDITOR_DIR
+    (cd "$EDITOR_DIR" && exec "$EDITOR_BIN" "${@:2}") >"$1" 2>&1 &
     EDITOR_PID=$!
     EDITOR_STATUS=""
     find_window
@@ -238,6 +249,31 @@ SELECTOR_NAME_BOX="80 130"; SELECTOR_ROW_0="80 58"; SELECTOR_OK="70 140"
 # A cell (column, row) of the view, at an offset inside its 21 x 17 pixels.
 cell() { echo "$(( $1 * 21 + ${3:-10} )) $(( $2 * 17 + ${4:-8} ))"; }
 
+# Save, the name typed into the selector's name box, OK. The box starts
+# with its name selected, so typing replaces it; a count of BackSpaces
+# pressed first empties it without counting on that.
+save_as() {  # name [BackSpaces]
+    click $SAVE_BUTTON
+    click $SELECTOR_NAME_BOX
+    [ "${2:-0}" -gt 0 ] && xdotool key --delay 60 $(printf 'BackSpace %.0s' $(seq "$2"))
+    typed "$1"
+    key Return
+    click $SELECTOR_OK
+}
+
+# What Save asks of a mission, as expected_routed_mission has it: a route of
+# two points, (2, 3) and (5, 3), the commando on it and a GO target at (7, 2).
+place_route_commando_go() {
+    click $ROUTES_MODE
+    click $(cell 2 3)                   # "NEW.." selected: route 1 starts at (2, 3)
+    click $(cell 5 3)
+    click $OBJECTS_MODE
+    click $(cell 4 6)                   # the commando, on route 1
+    click $TARGETS_MODE
+    click $KIND_GO
+    click $(cell 7 2)
+}
+
 # Terrain 2 at (1, 1), a wall on the right edge of (3, 4), a route of two
 # points, the commando on it, a GO target and a briefing line.
 edit_sample_mission() {
@@ -246,14 +282,7 @@ edit_sample_mission() {
     click $(cell 1 1)
     click $WALLS_MODE
     click $(cell 3 4 16 5)
-    click $ROUTES_MODE
-    click $(cell 2 3)
-    click $(cell 5 3)
-    click $OBJECTS_MODE
-    click $(cell 4 6)
-    click $TARGETS_MODE
-    click $KIND_GO
-    click $(cell 7 2)
+    place_route_commando_go
     click $SETTINGS_BUTTON
     click $BRIEFING_LINE_1
     typed "hold the bridge"
@@ -261,12 +290,13 @@ edit_sample_mission() {
     click $SETTINGS_OK
 }
 
-# The bytes of the file edit_sample_mission's mission makes.
-expected_sample_mission() {  # output file
+# The bytes of place_route_commando_go's mission, with the briefing given
+# and all cells empty.
+expected_routed_mission() {  # output file, briefing line (upper case) or ""
     {
         printf '\x00\x32\x32\x01\x01'                   # time limit 0, 50 x 50, 1 route, 1 unit
         printf '\x02\x02\x03\x05\x03'                   # route: 2 points, (2, 3), (5, 3)
-        head -c 7500 /dev/zero                          # cells, patched below
+        head -c 7500 /dev/zero                          # cells
         printf 'MAP\x00\x00\x00\x00\x00'
         printf '\x01\x00'                               # one object
         printf '\x04\x06\x00'                           # the commando at (4, 6)
@@ -274,9 +304,14 @@ expected_sample_mission() {  # output file
         printf '\x01'                                   # one target
         printf '\x02\x02\x07\x00'                       # GO, row 2, column 7, flag 0 (no ELIMINATE or TAKE)
         printf '\x00\x00'                               # reserved
-        printf 'HOLD THE BRIDGE\x00\x00'                # the briefing lines
+        printf '%s\x00\x00' "$2"                        # the briefing lines
         printf '\x12'                                   # derived time limit 18
     } >"$1"
+}
+
+# The bytes of the file edit_sample_mission's mission makes.
+expected_sample_mission() {  # output file
+    expected_routed_mission "$1" "HOLD THE BRIDGE"
     patch_byte "$1" $(( 10 + 3 * (1 * 50 + 1) )) '\x02'       # terrain 2 at (1, 1)
     patch_byte "$1" $(( 10 + 3 * (4 * 50 + 3) + 2 )) '\x01'   # right wall kind 1 at (3, 4)
 }
@@ -284,10 +319,10 @@ expected_sample_mission() {  # output file
 patch_byte() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 
 # cmp, and both files' first bytes for a person when they differ.
-same_bytes() {  # expected, written, what
+same_bytes() {  # expected, written, what [, lines of bytes shown: 20]
     if ! cmp "$1" "$2"; then
-        echo "expected:" >&2; od -A d -t x1 "$1" | grep -v '^\*' | head -20 >&2
-        echo "written:" >&2;  od -A d -t x1 "$2" | grep -v '^\*' | head -20 >&2
+        echo "expected:" >&2; od -A d -t x1 "$1" | grep -v '^\*' | head -"${4:-20}" >&2
+        echo "written:" >&2;  od -A d -t x1 "$2" | grep -v '^\*' | head -"${4:-20}" >&2
         fail "$3 differs from the expected bytes"
     fi
 }
