@@ -37,9 +37,13 @@ struct PlatformOps {
     void (*setTitle)(const char* title);
     // Sleeps until input is waiting to be read or timeoutMs has passed,
     // whichever comes first; returns at once when input is already waiting.
-    // True when input (or any window event) is waiting.
+    // WaitNoLimit sleeps until input comes. A quit request from a signal
+    // wakes it too. True when input (or any window event) is waiting.
     bool (*waitInput)(int timeoutMs);
 };
+
+// waitInput's timeout when nothing but input (or a quit request) is awaited.
+constexpr int WaitNoLimit = -1;
 
 // The implementation in force. Tests install the headless one; main the SDL one.
 extern const PlatformOps* platform;
@@ -114,6 +118,10 @@ void platformTimerInterrupt();
 extern std::atomic<bool> platformQuitRequested;
 void platformCheckQuit();
 void platformInstallSignalHandlers();
+// A signal also writes a byte to this pipe (its read end, made on the first
+// call), so that a platform whose wait cannot be interrupted by the signal
+// itself can watch it and wake the wait; -1 when no pipe could be made.
+int platformQuitWakeFd();
 
 // ---- Where the program's own files are ----
 // Directory of the running executable, with a trailing '/': the one the

@@ -71,6 +71,7 @@ int headlessMousePolls();
 uint32_t headlessTimerDivisor();  // 0 while the timer is stopped
 const std::string& headlessTitle();
 int headlessInputWaits();  // times a loop went to sleep waiting for input  // the last window title set, "" before any
+int headlessLastWaitTimeout();  // the timeout of the last such sleep (ms, or WaitNoLimit)
 
 // Writes a frame as an 8-bit RGB PNG, scaling 6-bit palette values to 8 bits.
 bool writeFramePng(const char* path, const uint8_t* pixels, const uint8_t* palette6, int scale = 1);

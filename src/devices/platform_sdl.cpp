@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -375,12 +376,47 @@ void sdlTimerStart(uint32_t divisor) {
 }
 
 bool sdlWaitInput(int timeoutMs) {
-    // What the gate holds and may hand on now is input waiting already.
-    if (!gate.held.empty() && gateMayPass(gate, gate.held.front().tag)) return true;
+    // What the gate holds is input waiting already: what may go now goes at
+    // the next drain, the rest once the program has looked, which every loop
+    // does after its wait.
+    if (!gate.held.empty()) return true;
     holdTimer();
     const bool input = SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
     releaseTimer();
     return input;
+}
+
+// ---- A quit signal wakes the wait ----
+
+// SDL's wait for events does not end on a signal, so a thread of our own
+// sleeps on the quit pipe the signal handler writes to and wakes the wait
+// with an event of the editor's own (never a window close, which may ask a
+// question). It sleeps until a signal comes: it costs an idle editor nothing.
+Uint32 quitWakeEvent = 0;
+
+void watchQuitPipe(int fd) {
+    for (;;) {
+        char byte = 0;
+        const ssize_t n = read(fd, &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        if (quitWakeEvent == 0 || !SDL_WasInit(SDL_INIT_EVENTS)) continue;
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = quitWakeEvent;
+        SDL_PushEvent(&e);  // safe from any thread
+    }
+}
+
+void startQuitWatcher() {
+    const int fd = platformQuitWakeFd();
+    if (fd < 0) return;  // a signal is then seen at the next input
+    quitWakeEvent = SDL_RegisterEvents(1);
+    if (quitWakeEvent == static_cast<Uint32>(-1)) {
+        quitWakeEvent = 0;
+        return;
+    }
+    std::thread(watchQuitPipe, fd).detach();
 }
 
 void sdlSetTitle(const char* title) {
@@ -451,6 +487,7 @@ void installSdlPlatform() {
         fatalError("ERROR: No display available");
     }
     if (driver && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(onDisplayLost);
+    startQuitWatcher();
     platform = &sdlOps;
     // Runs after the program's own exit hooks, which are registered later.
     std::atexit(sdlShutdown);

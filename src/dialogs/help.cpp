@@ -42,7 +42,7 @@ bool waitForKeyOrClick() {
     bool buttonWasDown = true;
     for (;;) {
         if (takeKeyPress(handler)) return true;
-        platform->waitInput(100);  // nothing to draw meanwhile
+        platform->waitInput(WaitNoLimit);  // nothing to draw meanwhile
         platform->pump();
         platformCheckQuit();
         if (takeKeyPress(handler)) return true;

@@ -274,10 +274,13 @@ void mainLoopPass() {
 void runMainLoop() {
     while (!quitRequested) {
         // Asleep, the loop still keeps unsaved work and lets a timed note go.
-        if (mainLoopMayIdle() && !mainLoopIdleWait() && !panelNoteShowing()) {
-            recoveryPass();
-            platformCheckQuit();  // a signal's quit request wakes no wait and draws no frame
-            continue;
+        if (mainLoopMayIdle()) {
+            const bool input = mainLoopIdleWait();
+            platformCheckQuit();  // a signal's quit request wakes the wait
+            if (!input && !panelNoteShowing()) {
+                recoveryPass();
+                continue;
+            }
         }
         mainLoopPass();
     }

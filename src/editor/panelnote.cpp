@@ -28,3 +28,12 @@ bool drawPanelNote() {
 void clearPanelNote() { note[0] = 0; }
 
 bool panelNoteShowing() { return note[0] != 0; }
+
+int panelNoteMsLeft() {
+    if (note[0] == 0) return -1;
+    const uint32_t shown = ElapsedTicks - shownAt;
+    if (shown >= PanelNoteTicks) return 0;
+    // Rounded up: waking a little late is harmless, a little early costs a pass.
+    const uint64_t ticks = PanelNoteTicks - shown;
+    return static_cast<int>((ticks * timerDivisor() * 1000 + 1193181) / 1193182);
+}

@@ -13,3 +13,6 @@ bool drawPanelNote();
 void clearPanelNote();
 // True while a note is up (its going changes the frame).
 bool panelNoteShowing();
+// Milliseconds until the note goes (0 when it is due now), or -1 while none is
+// up: how long an idle editor may sleep before the note must be taken away.
+int panelNoteMsLeft();

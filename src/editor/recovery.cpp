@@ -223,3 +223,14 @@ const char* recoveryFilePath() { return path; }
 bool recoveryFileWritten() { return written; }
 
 void recoveryWaitForRefresh() { finishRefresh(); }
+
+int recoveryMsUntilDue() {
+    if (!keeping || !missionModified()) return -1;
+    if (!checked) return 0;
+    const uint32_t since = platform->biosTicks() - checkedAt;
+    if (since >= RecoveryRefreshTicks) return 0;
+    // BIOS ticks are 10,000,000 / 182,065 ms long; rounded up, so the wake
+    // finds the refresh due.
+    const uint64_t ticks = RecoveryRefreshTicks - since;
+    return static_cast<int>((ticks * 10000000 + 182064) / 182065);
+}
