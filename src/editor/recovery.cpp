@@ -226,11 +226,16 @@ void recoveryWaitForRefresh() { finishRefresh(); }
 
 int recoveryMsUntilDue() {
     if (!keeping || !missionModified()) return -1;
-    if (!checked) return 0;
-    const uint32_t since = platform->biosTicks() - checkedAt;
-    if (since >= RecoveryRefreshTicks) return 0;
-    // BIOS ticks are 10,000,000 / 182,065 ms long; rounded up, so the wake
-    // finds the refresh due.
-    const uint64_t ticks = RecoveryRefreshTicks - since;
-    return static_cast<int>((ticks * 10000000 + 182064) / 182065);
+    int ms = 0;
+    if (checked) {
+        const uint32_t since = platform->biosTicks() - checkedAt;
+        // BIOS ticks are 10,000,000 / 182,065 ms long; rounded up, so the
+        // wake finds the refresh due.
+        if (since < RecoveryRefreshTicks)
+            ms = static_cast<int>((uint64_t{RecoveryRefreshTicks - since} * 10000000 + 182064) / 182065);
+    }
+    // A write under way takes milliseconds; one that stalls (a slow disk)
+    // while the next is due is looked at once a second, not in a busy loop.
+    if (writerBusy && ms < 1000) ms = 1000;
+    return ms;
 }
