@@ -71,26 +71,50 @@ cp "$SOURCE_DIR/missions/DESERT.MAP" "$EDITOR_DIR/"
 
 # ---- Start: the time until the window is visible ----
 # xev watches the root window and stamps the first window mapped on it (the
-# server has no window manager, so that is the editor's window, shown).
+# server has no window manager, so that is the editor's window); the first
+# picture is seen in the server's screen, polled every few milliseconds.
 # STARTS=N starts the editor N times (all but the last ended at once).
 command -v xev >/dev/null && command -v perl >/dev/null || fail "xev (x11-utils) and perl are needed"
 echo "SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER:-} SDL_FRAMEBUFFER_ACCELERATION=${SDL_FRAMEBUFFER_ACCELERATION:-}"
+# Byte offsets in the server's screen file of a few frame pixels of a window
+# opened centred at 3x on the 1280 x 1024 screen.
+picture_offsets() {
+    local file="$WORK/screen/Xvfb_screen0" header colours line
+    read -r header colours line < <(od -A n -t u4 --endian=big -j 0 -N 80 "$file" |
+        tr -s ' \n' ' ' | awk '{print $1, $20, $13}')
+    WIN_X=160 WIN_Y=212 OFF_X=0 OFF_Y=0 SCALE=3
+    set -- 40 30 160 100 280 60 100 180 300 190
+    while [ $# -gt 0 ]; do
+        echo -n "$(( header + colours * 12 + $(screen_y "$2") * line + $(screen_x "$1") * 4 )) "
+        shift 2
+    done
+}
 start_timed() {
-    rm -f "$WORK/mapped"
+    rm -f "$WORK/mapped" "$WORK/drawn"
     xev -root -event substructure 2>/dev/null |
         perl -MTime::HiRes=time -ne '$|=1; if (/^MapNotify/) { printf "%.0f\n", time * 1e9; exit }' >"$WORK/mapped" &
-    sleep 1  # xev is listening
-    local started shown
+    # One process polls those pixels every millisecond until one changes.
+    perl -MTime::HiRes=time,sleep -e '
+        my ($file, @at) = @ARGV;
+        sub look { open(my $f, "<", $file) or die; binmode $f; my $s = "";
+                   for (@at) { seek($f, $_, 0); read($f, my $b, 3); $s .= $b } close $f; $s }
+        my $base = look(); print STDERR "ready\n";
+        while (look() eq $base) { sleep 0.001 }
+        printf "%.0f\n", time * 1e9;' "$WORK/screen/Xvfb_screen0" $(picture_offsets) >"$WORK/drawn" 2>"$WORK/poller" &
+    sleep 1  # xev and the poller are watching
+    grep -q ready "$WORK/poller" || fail "the screen poller did not start: $(cat "$WORK/poller")"
+    local started shown drawn
     started=$(date +%s%N)
     (cd "$EDITOR_DIR" && exec "$EDITOR_BIN" DESERT.MAP) >"$WORK/editor.log" 2>&1 &
     EDITOR_PID=$!
-    until [ -s "$WORK/mapped" ]; do
+    until [ -s "$WORK/mapped" ] && [ -s "$WORK/drawn" ]; do
         kill -0 "$EDITOR_PID" 2>/dev/null || fail "the editor ended at start-up"
-        [ $(( $(date +%s%N) - started )) -lt 60000000000 ] || fail "no window in 60 s"
+        [ $(( $(date +%s%N) - started )) -lt 60000000000 ] || fail "no picture in 60 s"
         sleep 0.01
     done
     shown=$(cat "$WORK/mapped")
-    echo "start to visible window: $(( (shown - started) / 1000000 )) ms (resident then $(( $(resident_kb) / 1024 )) MB)"
+    drawn=$(cat "$WORK/drawn")
+    echo "start to window mapped: $(( (shown - started) / 1000000 )) ms, to its first picture: $(( (drawn - started) / 1000000 )) ms (resident then $(( $(resident_kb) / 1024 )) MB)"
 }
 for _ in $(seq $(( ${STARTS:-1} - 1 ))); do
     start_timed

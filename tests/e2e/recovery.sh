@@ -2,7 +2,8 @@
 # Unsaved work survives the editor's end: the sample mission edited, the
 # editor ended with SIGTERM, started again in the same directory, where it
 # tells of the recovery file after the help picture; the file opened through
-# the file selector and saved under a new name holds the edited mission.
+# the file selector and saved under a new name holds the edited mission. A
+# signal also ends an editor whose dialog sleeps waiting for input, at once.
 #
 # usage: recovery.sh <path-to-mission-editor> <source-dir>
 set -u
@@ -52,4 +53,25 @@ KEPT="$WORK/missions/KEPT.MAP"
 same_bytes "$EXPECTED" "$KEPT" "KEPT.MAP"
 [ ! -e "$WORK/missions/RECOVER1.MAP" ] || fail "a clean end left a recovery file of its own"
 
-echo "recovery: RECOVER.MAP after SIGTERM and KEPT.MAP saved from it hold the edited mission"
+# ---- Third run: SIGHUP while a dialog sleeps waiting for input ----
+start_editor "$WORK/editor3.log"
+key space                               # the help picture
+key space                               # the message telling of RECOVER.MAP
+click $TERRAIN_MODE
+click $PANEL_ROW_2
+click $(cell 1 1)
+click $SETTINGS_BUTTON
+point 150 30                            # the dialog sleeps: nothing comes
+sleep 2
+still_running "opening the settings"
+kill -HUP "$EDITOR_PID"
+for _ in $(seq 20); do
+    editor_gone && break
+    sleep 0.1
+done
+editor_gone || fail "SIGHUP did not end the editor within 2 s while a dialog waited"
+expect_status_one "SIGHUP in a dialog" "$WORK/editor3.log"
+grep -qx "Unsaved changes were kept in $WORK/missions/RECOVER1.MAP" "$WORK/editor3.log" ||
+    fail "SIGHUP in a dialog: no recovery file named ($(cat "$WORK/editor3.log"))"
+
+echo "recovery: RECOVER.MAP after SIGTERM and KEPT.MAP saved from it hold the edited mission; SIGHUP ends a waiting dialog"
