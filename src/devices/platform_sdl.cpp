@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -81,11 +81,12 @@ void forgetSurface();
 //
 // Measured under X (bench/present_probe.sh, bench/idle_probe.sh): scaling the
 // 320x200 frame ourselves into the window's own surface and sending only the
-// rows that changed costs a fraction of a millisecond and loads no OpenGL,
-// where SDL's accelerated renderer under a software OpenGL driver holds some
-// 60 MB more, opens the window later and presents no faster. The user may ask
-// for SDL's renderer through SDL's own hints: SDL_RENDER_DRIVER (any driver
-// but "software") or SDL_FRAMEBUFFER_ACCELERATION=1.
+// box that changed loads no OpenGL and costs about a millisecond for a whole
+// frame, a fraction of one for a cell; SDL's accelerated renderer on a
+// software OpenGL driver holds some 85 MB more, shows its first picture later
+// and presents a changed frame several times slower. The user may ask for
+// SDL's renderer through SDL's own hints: SDL_RENDER_DRIVER (any driver but
+// "software") or SDL_FRAMEBUFFER_ACCELERATION=1.
 bool hintSaysYes(const char* value) {
     return value && *value && std::strcmp(value, "0") != 0 && SDL_strcasecmp(value, "false") != 0 &&
            SDL_strcasecmp(value, "software") != 0;
@@ -195,7 +196,13 @@ void drawToSurface() {
     } else {
         box = {v.x + x0 * v.scale, v.y + y0 * v.scale, (x1 - x0 + 1) * v.scale, (y1 - y0 + 1) * v.scale};
     }
-    scaleBox(s, v, x0, y0, x1, y1);
+    // A window smaller than the picture (a window manager may ignore the least
+    // size) shows its middle part at scale 1, as the renderer's clipping does.
+    x0 = std::max(x0, -v.x);
+    y0 = std::max(y0, -v.y);
+    x1 = std::min(x1, s->w - v.x - 1);
+    y1 = std::min(y1, s->h - v.y - 1);
+    if (x0 <= x1 && y0 <= y1) scaleBox(s, v, x0, y0, x1, y1);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     std::memcpy(surfaceFrame, lastFrame, sizeof surfaceFrame);
     std::memcpy(surfaceDac, vgaDac, sizeof surfaceDac);

@@ -3,8 +3,8 @@
 # the window surface, which sends only the part of the frame that changed, and
 # SDL's accelerated renderer, which draws the whole frame every time. The
 # whole X screen is compared after the start, after edits and pointer moves
-# (many partial updates), and after resizes to letterboxed windows of scale 3
-# and 4.
+# (many partial updates), after resizes to letterboxed windows of scale 3
+# and 4, and in a window smaller than the picture.
 #
 # usage: present_paths.sh <path-to-mission-editor> <source-dir>
 set -u
@@ -37,6 +37,11 @@ for path in surface accelerated; do
     xdotool windowsize "$WIN_ID" 1280 1024
     point 150 80
     snap "$path" large
+    # Smaller than the picture (no window manager keeps the least size):
+    # its middle part shows.
+    xdotool windowsize "$WIN_ID" 300 180
+    snap "$path" small
+    xdotool windowsize "$WIN_ID" 960 600
     quit_editor "$WORK/editor-$path.log"
     rm -f "$EDITOR_DIR"/RECOVER*.MAP
 done
@@ -45,7 +50,7 @@ unset SDL_RENDER_DRIVER
 # The colours of every pixel of the screen (the fourth byte of an XWD pixel
 # is padding, which one way leaves 0 and the other fills).
 colours() { od -A n -v -t x1 -w4 -j "$(( $(od -A n -t u4 --endian=big -N 4 "$1") ))" "$1" | cut -c1-9; }
-for state in help main painted resized large; do
+for state in help main painted resized large small; do
     cmp -s <(colours "$WORK/surface-$state.xwd") <(colours "$WORK/accelerated-$state.xwd") ||
         fail "the screen differs between the two ways to the window: $state"
 done
