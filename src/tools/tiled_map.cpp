@@ -545,7 +545,8 @@ const TiledLayer* findLayer(const TiledMap& map, const char* name, bool tiles, s
 }
 
 // Routes and targets in the order of their "number" property; those without one after, as they stand.
-std::vector<const TiledObject*> numbered(const TiledLayer* layer, bool (*keep)(const TiledObject&)) {
+template <typename Keep>
+std::vector<const TiledObject*> numbered(const TiledLayer* layer, Keep keep) {
     std::vector<std::pair<long long, const TiledObject*>> order;
     if (!layer) return {};
     for (const TiledObject& o : layer->objects) {
@@ -913,24 +914,31 @@ bool missionFromTiledText(const std::string& text, bool jsonFormat, Mission& m, 
         }
     }
 
-    // Targets are the objects with a marker tile or a kind; the number labels are drawn anew on export.
-    const std::vector<const TiledObject*> targets = numbered(targetLayer, [](const TiledObject& o) {
-        return o.property("kind") != nullptr;
+    // Targets are the objects with a kind, or a marker's tile (one placed from the tileset in
+    // Tiled); the number labels are left, since export draws them anew.
+    auto markerKind = [&](const TiledObject& o) {
+        const int t = lookup.tile(o.gid);
+        return (o.gid & FlipBits) == 0 && t >= MarkerTile0 && t < DigitTile0 ? t - MarkerTile0 : -1;
+    };
+    const std::vector<const TiledObject*> targets = numbered(targetLayer, [&](const TiledObject& o) {
+        return o.property("kind") != nullptr || markerKind(o) >= 0;
     });
     if (targetLayer)
         for (const TiledObject& o : targetLayer->objects) {
             const int t = lookup.tile(o.gid);
-            if (!o.property("kind") && !(t >= DigitTile0 && t < TileCount))
-                errors.push_back(objectPlace(TargetLayer, o) + ": has no \"kind\" property");
+            if (!o.property("kind") && !(t >= MarkerTile0 && t < TileCount))
+                errors.push_back(objectPlace(TargetLayer, o) + ": has no \"kind\" property and no marker's tile");
         }
     json targetList = json::array();
     for (const TiledObject* o : targets) {
         const std::string place = objectPlace(TargetLayer, *o);
         places.targets.push_back(place);
-        json entry = {{"kind", o->property("kind")->value}};
+        const TiledProperty* kindProperty = o->property("kind");
+        const int marker = markerKind(*o);
+        const std::string kind = kindProperty ? kindProperty->value : marker >= 0 ? targetKindNames[marker] : "";
+        json entry = {{"kind", kind}};
         if (const TiledProperty* button = o->property("button")) entry["button"] = button->value;
         if (const TiledProperty* flag = o->property("flag")) entry["flag"] = propertyNumber(*flag);
-        const std::string& kind = o->property("kind")->value;
         const bool cellTarget = kind == targetKindNames[TargetGo] || kind == targetKindButtons[TargetGo];
         if (cellTarget) {
             long column, row;

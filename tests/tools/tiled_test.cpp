@@ -8,6 +8,7 @@
 
 #include "../mission/mission_fixture.h"
 #include "mission/missionfile.h"
+#include "tools/tiled_map.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -167,12 +168,27 @@ TEST_F(TiledTest, EditsImportAndFaultsAreNamedByLayerAndCell) {
     ASSERT_EQ(tool("export " + samplePath("DESERT.MAP") + " " + path("desert.json")).status, 0);
     const nlohmann::json before = nlohmann::json::parse(readText(path("desert.json")));
 
-    // A cell painted with the second terrain, the first object moved two cells right.
+    // A cell painted with the second terrain, the first object moved two cells right, and an
+    // object and a checkpoint placed from the tileset as they come, snapped to cells (2, 1) and (3, 2).
+    int barrel = 0;
+    for (int k = 0; k < ObjectKinds; k++)
+        if (std::string(objectNames[k]).rfind("BARREL", 0) == 0) barrel = objectTypeCodes[k];
     {
         TmxEdit edit(tmx);
         edit.setTile("terrain", 3, 2, 2);
         pugi::xml_node first = edit.object("objects", 1);
         first.attribute("x").set_value(first.attribute("x").as_double() + 2 * 21);
+        auto place = [](pugi::xml_node layer, int id, int gid, int column, int row) {
+            pugi::xml_node o = layer.append_child("object");
+            o.append_attribute("id") = id;
+            o.append_attribute("gid") = gid;
+            o.append_attribute("x") = column * 21;
+            o.append_attribute("y") = (row + 1) * 17;
+            o.append_attribute("width") = 21;
+            o.append_attribute("height") = 17;
+        };
+        place(edit.layer("objects"), 500, 1 + ObjectTile0 + barrel, 1, 0);
+        place(edit.layer("targets"), 501, 1 + MarkerTile0 + TargetGo, 2, 1);
         edit.save();
     }
     ToolRun run;
@@ -183,6 +199,8 @@ TEST_F(TiledTest, EditsImportAndFaultsAreNamedByLayerAndCell) {
     nlohmann::json expected = before;
     expected["terrain"][2][3] = 1;
     expected["objects"][0]["x"] = before["objects"][0]["x"].get<int>() + 2;
+    expected["objects"].push_back({{"x", 1}, {"y", 0}, {"type", barrel}, {"route", 0}});
+    expected["targets"].push_back({{"kind", "GO"}, {"button", "CHECKPOINT"}, {"x", 2}, {"y", 1}, {"flag", 1}});
     EXPECT_EQ(nlohmann::json::parse(readText(path("edited.json"))), expected);
 
     struct Case {
