@@ -2,6 +2,7 @@
 // Tiled itself has read, drawn and saved, and the dump and diff for git.
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -131,6 +132,37 @@ struct TmxEdit {
     void save() { EXPECT_TRUE(doc.save_file(file.c_str())); }
 };
 
+std::string base64(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = uint32_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
+                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        for (size_t k = 0; k < 4; k++) out += k <= (bytes.size() - i) ? digits[(n >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+// A CSV layer's data written as base64 of little-endian numbers, zlib-compressed or plain.
+void toBase64(pugi::xml_node data, bool zlib) {
+    std::vector<uint8_t> raw;
+    std::stringstream in(data.text().get());
+    for (std::string cell; std::getline(in, cell, ',');) {
+        const uint32_t gid = uint32_t(std::stoul(cell));
+        for (int b = 0; b < 4; b++) raw.push_back(uint8_t(gid >> (8 * b)));
+    }
+    if (zlib) {
+        std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
+        uLongf size = uLongf(packed.size());
+        ASSERT_EQ(compress(packed.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
+        packed.resize(size);
+        raw.swap(packed);
+        data.append_attribute("compression") = "zlib";
+    }
+    data.attribute("encoding").set_value("base64");
+    data.text().set(("\n   " + base64(raw) + "\n  ").c_str());
+}
+
 }  // namespace
 
 // Export then import gives back the very bytes the editor's save wrote.
@@ -154,6 +186,13 @@ TEST_F(TiledTest, ExportThenImportGivesBackTheSameBytes) {
             EXPECT_EQ(run.err, "") << name;
         }
     }
+    // Tiled may keep the layers as base64, plain or compressed.
+    TmxEdit edit(path("DESERT.tmx"));
+    toBase64(edit.layer("terrain").child("data"), true);
+    toBase64(edit.layer("bottom walls").child("data"), false);
+    edit.save();
+    EXPECT_EQ(importMap(path("DESERT.tmx")), readFileBytes(samplePath("DESERT.MAP")));
+
     // One tileset and one atlas serve every map of the folder.
     EXPECT_TRUE(std::filesystem::exists(path("mission-tiles.tsx")));
     EXPECT_TRUE(std::filesystem::exists(path("mission-tiles.png")));
