@@ -39,6 +39,11 @@ constexpr char RouteLayer[] = "routes";
 constexpr char TargetLayer[] = "targets";
 
 constexpr uint32_t FlipBits = 0xF0000000u;
+constexpr uint32_t NoSuchTile = 0x0FFFFFFFu;  // stands for a number that is no tile number at all
+
+uint32_t gidOf(const nlohmann::json& v) {
+    return v.is_number_unsigned() && v.get<uint64_t>() <= 0xFFFFFFFFu ? uint32_t(v.get<uint64_t>()) : NoSuchTile;
+}
 
 std::string trimmedName(const char* name) {
     std::string s = name;
@@ -179,6 +184,14 @@ struct TiledMap {
     std::vector<TiledLayer> layers;
 };
 
+// Layers are only decoded for a map of a sane size; the checks name anything else in range.
+bool saneSize(const TiledMap& map, std::vector<std::string>& errors) {
+    if (map.width >= 1 && map.width <= 1000 && map.height >= 1 && map.height <= 1000) return true;
+    errors.push_back("the map is " + std::to_string(map.width) + " x " + std::to_string(map.height) +
+                     " cells; a mission has 2..100 each way");
+    return false;
+}
+
 int base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -290,6 +303,7 @@ bool readXmlMap(const std::string& text, TiledMap& map, std::vector<std::string>
     map.tileWidth = root.attribute("tilewidth").as_int();
     map.tileHeight = root.attribute("tileheight").as_int();
     map.infinite = root.attribute("infinite").as_int() != 0;
+    if (!saneSize(map, errors)) return false;
     readXmlProperties(root, map.properties);
     for (pugi::xml_node node : root.children()) {
         const std::string kind = node.name();
@@ -364,7 +378,8 @@ bool readJsonMap(const std::string& text, TiledMap& map, std::vector<std::string
         return false;
     }
     auto integer = [](const json& o, const char* key) {
-        return o.contains(key) && o[key].is_number() ? o[key].get<int>() : 0;
+        if (!o.contains(key) || !o[key].is_number_integer()) return 0;
+        return int(std::clamp<long long>(o[key].get<long long>(), -1, 1 << 30));
     };
     auto number = [](const json& o, const char* key) {
         return o.contains(key) && o[key].is_number() ? o[key].get<double>() : 0.0;
@@ -378,6 +393,7 @@ bool readJsonMap(const std::string& text, TiledMap& map, std::vector<std::string
     map.tileWidth = integer(doc, "tilewidth");
     map.tileHeight = integer(doc, "tileheight");
     map.infinite = doc.contains("infinite") && doc["infinite"].is_boolean() && doc["infinite"].get<bool>();
+    if (!saneSize(map, errors)) return false;
     readJsonProperties(doc, map.properties);
     if (doc.contains("tilesets") && doc["tilesets"].is_array())
         for (const json& t : doc["tilesets"])
@@ -396,7 +412,7 @@ bool readJsonMap(const std::string& text, TiledMap& map, std::vector<std::string
             layer.height = integer(l, "height");
             if (map.infinite) {
             } else if (l.contains("data") && l["data"].is_array()) {
-                for (const json& g : l["data"]) layer.gids.push_back(g.is_number_unsigned() ? g.get<uint32_t>() : 0);
+                for (const json& g : l["data"]) layer.gids.push_back(gidOf(g));
                 if (layer.gids.size() != size_t(map.width) * size_t(map.height))
                     errors.push_back("layer \"" + layer.name + "\": its data holds " +
                                      std::to_string(layer.gids.size()) + " tiles, not " +
@@ -413,7 +429,7 @@ bool readJsonMap(const std::string& text, TiledMap& map, std::vector<std::string
                     if (!o.is_object()) continue;
                     TiledObject object;
                     object.id = integer(o, "id");
-                    object.gid = o.contains("gid") && o["gid"].is_number_unsigned() ? o["gid"].get<uint32_t>() : 0;
+                    object.gid = o.contains("gid") ? gidOf(o["gid"]) : 0;
                     object.x = number(o, "x");
                     object.y = number(o, "y");
                     object.width = number(o, "width");
@@ -462,12 +478,19 @@ std::string tileDescription(const TileLookup& lookup, uint32_t gid) {
     return "tile " + std::to_string(t) + " (" + what + ")";
 }
 
+// The cell of a pixel coordinate; anything far off (or no number at all) is -1, which the checks refuse.
+long cellOfPixel(double pixel, int size) {
+    const double cell = std::floor(pixel / size);
+    return std::isfinite(cell) && cell >= 0 && cell < 1e6 ? long(cell) : -1;
+}
+
 // The cell holding a tile object's centre; tile objects stand on their bottom-left corner.
 void objectCell(const TiledObject& o, long& column, long& row) {
     const double w = o.width > 0 ? o.width : TileWidth, h = o.height > 0 ? o.height : TileHeight;
-    column = long(std::floor((o.x + w / 2) / TileWidth));
-    row = long(std::floor((o.y - h / 2) / TileHeight));
+    column = cellOfPixel(o.x + w / 2, TileWidth);
+    row = cellOfPixel(o.y - h / 2, TileHeight);
 }
+
 
 // A property's whole number into the document: a number when it reads as one,
 // else the text, which the JSON checks then refuse by name.
@@ -872,7 +895,7 @@ bool missionFromTiledText(const std::string& text, bool jsonFormat, Mission& m, 
         json points = json::array();
         for (const auto& [px, py] : o.points) {
             // Each point stands for the cell holding it.
-            points.push_back(json::array({long(std::floor((o.x + px) / TileWidth)), long(std::floor((o.y + py) / TileHeight))}));
+            points.push_back(json::array({cellOfPixel(o.x + px, TileWidth), cellOfPixel(o.y + py, TileHeight)}));
         }
         routeList.push_back(std::move(points));
     }
