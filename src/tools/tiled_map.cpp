@@ -910,9 +910,14 @@ bool missionFromTiledText(const std::string& text, bool jsonFormat, Mission& m, 
             places.objects.push_back(place);
             json entry = {{"x", column}, {"y", row}};
             const int t = lookup.tile(o.gid);
+            const bool objectTile = o.gid != 0 && !(o.gid & FlipBits) && t >= ObjectTile0 && t < MarkerTile0;
             if (const TiledProperty* type = o.property("type")) {
                 entry["type"] = propertyNumber(*type);
-            } else if (o.gid != 0 && !(o.gid & FlipBits) && t >= ObjectTile0 && t < MarkerTile0) {
+                // A tile swapped in Tiled while the property stayed: which was meant cannot be told.
+                if (objectTile && entry["type"] != json(t - ObjectTile0))
+                    errors.push_back(place + ": its tile shows " + kindName(uint8_t(t - ObjectTile0)) +
+                                     " but its \"type\" property says " + type->value + "; change or remove one");
+            } else if (objectTile) {
                 entry["type"] = t - ObjectTile0;
             } else {
                 errors.push_back(place + ": " + (o.gid ? tileDescription(lookup, o.gid) + " is no object tile"

@@ -259,6 +259,10 @@ TEST_F(TiledTest, EditsImportAndFaultsAreNamedByLayerAndCell) {
         {"a target's object deleted",
          [](TmxEdit& e) { e.layer("objects").remove_child(e.object("objects", e.firstTargetObject())); },
          "the object it names (object "},
+        {"an object's tile swapped, its type left",
+         [](TmxEdit& e) { e.object("objects", 1).attribute("gid").set_value(1 + ObjectTile0 + 1); },
+         "layer \"objects\", object 1 \"COMMANDO\" at cell (3, 22): its tile shows PISTOL MAN but its \"type\" "
+         "property says 0"},
         {"a time limit the file cannot hold",
          [](TmxEdit& e) {
              e.doc.child("map").child("properties").find_child_by_attribute("property", "name", "timeLimit").attribute("value").set_value("300");
