@@ -654,20 +654,20 @@ bool tiledMapText(const Mission& m, std::string& text, std::string& error) {
         error = "the map's size " + std::to_string(width) + " x " + std::to_string(height) + " has no place in a map";
         return false;
     }
-    for (int i = 0; i < cells; i++) {
-        const char* what = m.terrainPlane[i] >= TerrainKinds ? "terrain"
-                           : m.bottomWallPlane[i] > WallKinds ? "bottom wall"
-                           : m.rightWallPlane[i] > WallKinds  ? "right wall"
-                                                               : nullptr;
-        if (what) {
-            const int v = std::string(what) == "terrain" ? m.terrainPlane[i]
-                          : what[0] == 'b'               ? m.bottomWallPlane[i]
-                                                         : m.rightWallPlane[i];
-            error = "cell " + cellText(i % width, i / width) + " holds " + what + " " + std::to_string(v) +
-                    ", which no tile shows";
-            return false;
-        }
-    }
+    struct Plane {
+        const char* what;
+        const uint8_t* values;
+        int last;
+    };
+    for (const Plane& plane : {Plane{"terrain", m.terrainPlane, TerrainKinds - 1},
+                               Plane{"bottom wall", m.bottomWallPlane, WallKinds},
+                               Plane{"right wall", m.rightWallPlane, WallKinds}})
+        for (int i = 0; i < cells; i++)
+            if (plane.values[i] > plane.last) {
+                error = "cell " + cellText(i % width, i / width) + " holds " + plane.what + " " +
+                        std::to_string(plane.values[i]) + ", which no tile shows";
+                return false;
+            }
     const int objectCount = std::clamp<int>(m.objectCount, 0, ObjectCapacity);
     for (int n = 0; n < objectCount; n++)
         if (m.objects[n].type >= ObjectTypeCodeCount) {

@@ -193,6 +193,15 @@ TEST_F(TiledTest, ExportThenImportGivesBackTheSameBytes) {
     edit.save();
     EXPECT_EQ(importMap(path("DESERT.tmx")), readFileBytes(samplePath("DESERT.MAP")));
 
+    // What no tile can show is refused, and no map is written.
+    makeMissionAtLimits();
+    mission.terrainPlane[2 * 50 + 4] = 40;
+    saveScratch("ODD.MAP");
+    const ToolRun odd = tool("export --format tmx " + path("ODD.MAP") + " " + path("odd.tmx"));
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_NE(odd.err.find("cell (5, 3) holds terrain 40, which no tile shows"), std::string::npos) << odd.err;
+    EXPECT_FALSE(std::filesystem::exists(path("odd.tmx")));
+
     // One tileset and one atlas serve every map of the folder.
     EXPECT_TRUE(std::filesystem::exists(path("mission-tiles.tsx")));
     EXPECT_TRUE(std::filesystem::exists(path("mission-tiles.png")));
