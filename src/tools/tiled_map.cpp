@@ -152,7 +152,8 @@ struct TiledObject {
     double x = 0, y = 0, width = 0, height = 0;
     std::string name;
     std::vector<TiledProperty> properties;
-    bool polygon = false;
+    bool polygon = false;  // or a polyline: a route is a closed loop either way
+    bool point = false;    // a point object: a route of no points
     std::vector<std::pair<double, double>> points;
 
     const TiledProperty* property(const char* key) const {
@@ -337,7 +338,10 @@ bool readXmlMap(const std::string& text, TiledMap& map, std::vector<std::string>
                 object.height = o.attribute("height").as_double();
                 object.name = o.attribute("name").value();
                 readXmlProperties(o, object.properties);
-                if (const pugi::xml_node polygon = o.child("polygon")) {
+                object.point = bool(o.child("point"));
+                pugi::xml_node polygon = o.child("polygon");
+                if (!polygon) polygon = o.child("polyline");
+                if (polygon) {
                     object.polygon = true;
                     std::istringstream points(polygon.attribute("points").value());
                     std::string pair;
@@ -436,11 +440,13 @@ bool readJsonMap(const std::string& text, TiledMap& map, std::vector<std::string
                     object.height = number(o, "height");
                     object.name = string(o, "name");
                     readJsonProperties(o, object.properties);
-                    if (o.contains("polygon") && o["polygon"].is_array()) {
-                        object.polygon = true;
-                        for (const json& p : o["polygon"])
-                            if (p.is_object()) object.points.emplace_back(number(p, "x"), number(p, "y"));
-                    }
+                    object.point = o.contains("point") && o["point"].is_boolean() && o["point"].get<bool>();
+                    for (const char* shape : {"polygon", "polyline"})
+                        if (o.contains(shape) && o[shape].is_array()) {
+                            object.polygon = true;
+                            for (const json& p : o[shape])
+                                if (p.is_object()) object.points.emplace_back(number(p, "x"), number(p, "y"));
+                        }
                     layer.objects.push_back(std::move(object));
                 }
         } else if (type == "group") {
@@ -892,6 +898,8 @@ bool missionFromTiledText(const std::string& text, bool jsonFormat, Mission& m, 
         const TiledObject& o = *routes[r];
         routeById[o.id] = int(r);
         places.routes.push_back(objectPlace(RouteLayer, o));
+        if (!o.polygon && !o.point)
+            errors.push_back(objectPlace(RouteLayer, o) + ": a route must be a polygon (or a point, for a route of no points)");
         json points = json::array();
         for (const auto& [px, py] : o.points) {
             // Each point stands for the cell holding it.
