@@ -268,6 +268,8 @@ TEST_F(TiledTest, EditsImportAndFaultsAreNamedByLayerAndCell) {
         {"a target's object deleted",
          [](TmxEdit& e) { e.layer("objects").remove_child(e.object("objects", e.firstTargetObject())); },
          "the object it names (object "},
+        {"a unit's route deleted", [](TmxEdit& e) { e.layer("routes").remove_child(e.object("routes", 11)); },
+         "\"PISTOL MAN\" at cell (9, 11): its route (object 11) is gone"},
         {"an object's tile swapped, its type left",
          [](TmxEdit& e) { e.object("objects", 1).attribute("gid").set_value(1 + ObjectTile0 + 1); },
          "layer \"objects\", object 1 \"COMMANDO\" at cell (3, 22): its tile shows PISTOL MAN but its \"type\" "
