@@ -65,6 +65,21 @@ void BM_TiledExportLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_TiledExportLargest)->Unit(benchmark::kMillisecond);
 
+// The atlas picture, the same for every map: drawn and encoded once per export.
+void BM_TiledAtlas(benchmark::State& state) {
+    loadSprites();
+    uint8_t palette[768] = {};
+    std::vector<uint8_t> png;
+    std::string error;
+    for (auto _ : state) {
+        Canvas atlas;
+        buildTileAtlas(atlas);
+        if (!encodePng(atlas, palette, 1, png, error, true)) state.SkipWithError(error.c_str());
+    }
+    state.counters["bytes"] = double(png.size());
+}
+BENCHMARK(BM_TiledAtlas)->Unit(benchmark::kMillisecond);
+
 void BM_TiledImportLargest(benchmark::State& state) {
     loadSprites();
     static Mission m, back;
