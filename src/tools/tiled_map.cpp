@@ -815,6 +815,152 @@ bool tiledMapText(const Mission& m, std::string& text, std::string& error) {
     return true;
 }
 
+namespace {
+
+// A map read, turned into the JSON import's document; places say where each entry came from.
+struct MapReader {
+    const TiledMap& map;
+    std::vector<std::string>& errors;
+    TileLookup lookup;
+    json doc = json::object();
+    Places places;
+    std::map<long, int> routeById, objectById;
+
+    MapReader(const TiledMap& m, std::vector<std::string>& e) : map(m), errors(e) {}
+
+    // A tile of the right kind in every cell (walls may be empty).
+    void plane(const char* layerName, const char* key, const char* tileName, int first, int kinds, bool walls) {
+        const TiledLayer* layer = findLayer(map, layerName, true, errors);
+        if (!layer || layer->gids.size() != size_t(map.width) * size_t(map.height)) return;
+        json rows = json::array();
+        int bad = 0;
+        for (int r = 0; r < map.height; r++) {
+            json row = json::array();
+            for (int c = 0; c < map.width; c++) {
+                const uint32_t gid = layer->gids[size_t(r) * map.width + c];
+                const int t = lookup.tile(gid);
+                std::string problem;
+                if (gid == 0 && !walls) problem = "has no tile";
+                else if (gid & FlipBits) problem = tileDescription(lookup, gid) + " is flipped or turned, as no cell can be";
+                else if (gid != 0 && (t < first || t >= first + kinds))
+                    problem = tileDescription(lookup, gid) + " is no " + tileName + " tile";
+                if (!problem.empty() && bad++ < 10)  // a layer wrong throughout would bury everything else
+                    errors.push_back("layer \"" + std::string(layerName) + "\", cell " + cellText(c, r) + ": " + problem);
+                row.push_back(!problem.empty() || gid == 0 ? 0 : t - first + (walls ? 1 : 0));
+            }
+            rows.push_back(std::move(row));
+        }
+        if (bad > 10)
+            errors.push_back("layer \"" + std::string(layerName) + "\": and " + std::to_string(bad - 10) +
+                             " more cells like these");
+        doc[key] = std::move(rows);
+    }
+
+    // Routes by their number, each point standing for the cell holding it.
+    void routes() {
+        const TiledLayer* layer = findLayer(map, RouteLayer, false, errors);
+        const std::vector<const TiledObject*> order = numbered(layer, [](const TiledObject&) { return true; });
+        json list = json::array();
+        for (size_t r = 0; r < order.size(); r++) {
+            const TiledObject& o = *order[r];
+            routeById[o.id] = int(r);
+            places.routes.push_back(objectPlace(RouteLayer, o));
+            if (!o.polygon && !o.point)
+                errors.push_back(places.routes.back() + ": a route must be a polygon (or a point, for a route of no points)");
+            json points = json::array();
+            for (const auto& [px, py] : o.points)
+                points.push_back(json::array({cellOfPixel(o.x + px, TileWidth), cellOfPixel(o.y + py, TileHeight)}));
+            list.push_back(std::move(points));
+        }
+        doc["routes"] = std::move(list);
+    }
+
+    // Objects in the layer's order, in the cell of their tile's centre; a unit's route by id.
+    void objects() {
+        json list = json::array();
+        if (const TiledLayer* layer = findLayer(map, ObjectLayer, false, errors))
+            for (const TiledObject& o : layer->objects) {
+                long column, row;
+                objectCell(o, column, row);
+                const std::string place = objectPlace(ObjectLayer, o) + " at cell " + cellText(column, row);
+                objectById[o.id] = int(list.size());
+                places.objects.push_back(place);
+                json entry = {{"x", column}, {"y", row}};
+                const int t = lookup.tile(o.gid);
+                const bool objectTile = o.gid != 0 && !(o.gid & FlipBits) && t >= ObjectTile0 && t < MarkerTile0;
+                if (const TiledProperty* type = o.property("type")) {
+                    entry["type"] = propertyNumber(*type);
+                    // A tile swapped in Tiled while the property stayed: which was meant cannot be told.
+                    if (objectTile && entry["type"] != json(t - ObjectTile0))
+                        errors.push_back(place + ": its tile shows " + kindName(uint8_t(t - ObjectTile0)) +
+                                         " but its \"type\" property says " + type->value + "; change or remove one");
+                } else if (objectTile) {
+                    entry["type"] = t - ObjectTile0;
+                } else {
+                    errors.push_back(place + ": " +
+                                     (o.gid ? tileDescription(lookup, o.gid) + " is no object tile"
+                                            : std::string("is no tile object")) +
+                                     ", and it has no \"type\" property");
+                }
+                if (const TiledProperty* route = o.property("route")) {
+                    const long id = std::atol(route->value.c_str());
+                    if (route->type != "object") entry["route"] = propertyNumber(*route);  // a route's number
+                    else if (id == 0) entry["route"] = 0;                                   // Tiled's "none"
+                    else if (auto found = routeById.find(id); found != routeById.end()) entry["route"] = found->second + 1;
+                    else errors.push_back(place + ": its route (object " + std::to_string(id) + ") is gone");
+                }
+                list.push_back(std::move(entry));
+            }
+        doc["objects"] = std::move(list);
+    }
+
+    // The kind a marker's tile shows, or -1.
+    int markerKind(const TiledObject& o) const {
+        const int t = lookup.tile(o.gid);
+        return (o.gid & FlipBits) == 0 && t >= MarkerTile0 && t < DigitTile0 ? t - MarkerTile0 : -1;
+    }
+
+    // Targets are the objects with a kind, or a marker's tile (one placed from the tileset in
+    // Tiled), by their number; the number labels are left, since export draws them anew.
+    void targets() {
+        const TiledLayer* layer = findLayer(map, TargetLayer, false, errors);
+        if (layer)
+            for (const TiledObject& o : layer->objects) {
+                const int t = lookup.tile(o.gid);
+                if (!o.property("kind") && !(t >= MarkerTile0 && t < TileCount))
+                    errors.push_back(objectPlace(TargetLayer, o) + ": has no \"kind\" property and no marker's tile");
+            }
+        const std::vector<const TiledObject*> order = numbered(layer, [&](const TiledObject& o) {
+            return o.property("kind") != nullptr || markerKind(o) >= 0;
+        });
+        json list = json::array();
+        for (const TiledObject* o : order) {
+            const std::string place = objectPlace(TargetLayer, *o);
+            places.targets.push_back(place);
+            const TiledProperty* kindProperty = o->property("kind");
+            const int marker = markerKind(*o);
+            const std::string kind = kindProperty ? kindProperty->value : marker >= 0 ? targetKindNames[marker] : "";
+            json entry = {{"kind", kind}};
+            if (const TiledProperty* button = o->property("button")) entry["button"] = button->value;
+            if (const TiledProperty* flag = o->property("flag")) entry["flag"] = propertyNumber(*flag);
+            if (kind == targetKindNames[TargetGo] || kind == targetKindButtons[TargetGo]) {
+                long column, row;
+                objectCell(*o, column, row);
+                entry["x"] = column;
+                entry["y"] = row;
+            } else if (const TiledProperty* object = o->property("object")) {
+                const long id = std::atol(object->value.c_str());
+                if (auto found = objectById.find(id); found != objectById.end()) entry["object"] = found->second;
+                else errors.push_back(place + ": the object it names (object " + std::to_string(id) + ") is gone");
+            }
+            list.push_back(std::move(entry));
+        }
+        doc["targets"] = std::move(list);
+    }
+};
+
+}  // namespace
+
 bool missionFromTiledText(const std::string& text, bool jsonFormat, Mission& m, JsonReport& report) {
     TiledMap map;
     std::vector<std::string>& errors = report.errors;
@@ -824,179 +970,32 @@ bool missionFromTiledText(const std::string& text, bool jsonFormat, Mission& m, 
         errors.push_back("the map's tiles must be 21 x 17 pixels, not " + std::to_string(map.tileWidth) + " x " +
                          std::to_string(map.tileHeight));
     if (map.infinite) errors.push_back("the map is infinite; turn Infinite off in the map's properties");
-    TileLookup lookup;
+    MapReader in(map, errors);
     for (const TiledTileset& t : map.tilesets) {
         const std::string base = std::filesystem::path(t.source).filename().string();
-        if (base == TilesetFileName || (t.source.empty() && t.name == TilesetName)) lookup.firstGid = t.firstGid;
+        if (base == TilesetFileName || (t.source.empty() && t.name == TilesetName)) in.lookup.firstGid = t.firstGid;
     }
-    if (lookup.firstGid == 0) errors.push_back(std::string("the map does not use the tileset ") + TilesetFileName);
+    if (in.lookup.firstGid == 0) errors.push_back(std::string("the map does not use the tileset ") + TilesetFileName);
     if (!errors.empty()) return false;
 
-    json doc = json::object();
-    doc["width"] = map.width;
-    doc["height"] = map.height;
+    in.doc["width"] = map.width;
+    in.doc["height"] = map.height;
     for (const TiledProperty& p : map.properties) {
-        if (p.name == "timeLimit" || p.name == "derivedTimeLimit") doc[p.name] = propertyNumber(p);
-        else if (p.name == "briefingLine1" || p.name == "briefingLine2") doc[p.name] = p.value;
+        if (p.name == "timeLimit" || p.name == "derivedTimeLimit") in.doc[p.name] = propertyNumber(p);
+        else if (p.name == "briefingLine1" || p.name == "briefingLine2") in.doc[p.name] = p.value;
     }
-
-    // Tile layers: a tile of the right kind in every cell (walls may be empty).
-    struct Plane {
-        const char* layer;
-        const char* key;
-        int first, kinds;
-        bool walls;
-    };
-    for (const Plane& plane : {Plane{TerrainLayer, "terrain", TerrainTile0, TerrainKinds, false},
-                               Plane{BottomWallLayer, "bottomWalls", BottomWallTile0, WallKinds, true},
-                               Plane{RightWallLayer, "rightWalls", RightWallTile0, WallKinds, true}}) {
-        const TiledLayer* layer = findLayer(map, plane.layer, true, errors);
-        if (!layer || layer->gids.size() != size_t(map.width) * size_t(map.height)) continue;
-        json rows = json::array();
-        int bad = 0;
-        for (int r = 0; r < map.height; r++) {
-            json row = json::array();
-            for (int c = 0; c < map.width; c++) {
-                const uint32_t gid = layer->gids[size_t(r) * map.width + c];
-                const int t = lookup.tile(gid);
-                std::string problem;
-                if (gid == 0 && plane.walls) {
-                    row.push_back(0);
-                    continue;
-                }
-                if (gid == 0) problem = "has no tile";
-                else if (gid & FlipBits) problem = tileDescription(lookup, gid) + " is flipped or turned, as no cell can be";
-                else if (t < plane.first || t >= plane.first + plane.kinds)
-                    problem = tileDescription(lookup, gid) + " is no " + (plane.walls ? plane.layer : "terrain") +
-                              " tile";
-                if (!problem.empty()) {
-                    // A layer wrong throughout would bury everything else: the first few, then a count.
-                    if (bad++ < 10) errors.push_back("layer \"" + std::string(plane.layer) + "\", cell " + cellText(c, r) + ": " + problem);
-                    row.push_back(0);
-                    continue;
-                }
-                row.push_back(t - plane.first + (plane.walls ? 1 : 0));
-            }
-            rows.push_back(std::move(row));
-        }
-        if (bad > 10)
-            errors.push_back("layer \"" + std::string(plane.layer) + "\": and " + std::to_string(bad - 10) +
-                             " more cells like these");
-        doc[plane.key] = std::move(rows);
-    }
-
-    Places places;
-    const TiledLayer* objectLayer = findLayer(map, ObjectLayer, false, errors);
-    const TiledLayer* routeLayer = findLayer(map, RouteLayer, false, errors);
-    const TiledLayer* targetLayer = findLayer(map, TargetLayer, false, errors);
-
-    // Routes by their number; a unit's route and a target's object are resolved by id.
-    const std::vector<const TiledObject*> routes = numbered(routeLayer, [](const TiledObject&) { return true; });
-    std::map<long, int> routeById, objectById;
-    json routeList = json::array();
-    for (size_t r = 0; r < routes.size(); r++) {
-        const TiledObject& o = *routes[r];
-        routeById[o.id] = int(r);
-        places.routes.push_back(objectPlace(RouteLayer, o));
-        if (!o.polygon && !o.point)
-            errors.push_back(objectPlace(RouteLayer, o) + ": a route must be a polygon (or a point, for a route of no points)");
-        json points = json::array();
-        for (const auto& [px, py] : o.points) {
-            // Each point stands for the cell holding it.
-            points.push_back(json::array({cellOfPixel(o.x + px, TileWidth), cellOfPixel(o.y + py, TileHeight)}));
-        }
-        routeList.push_back(std::move(points));
-    }
-
-    json objectList = json::array();
-    if (objectLayer) {
-        for (const TiledObject& o : objectLayer->objects) {
-            long column, row;
-            objectCell(o, column, row);
-            const std::string place = objectPlace(ObjectLayer, o) + " at cell " + cellText(column, row);
-            objectById[o.id] = int(objectList.size());
-            places.objects.push_back(place);
-            json entry = {{"x", column}, {"y", row}};
-            const int t = lookup.tile(o.gid);
-            const bool objectTile = o.gid != 0 && !(o.gid & FlipBits) && t >= ObjectTile0 && t < MarkerTile0;
-            if (const TiledProperty* type = o.property("type")) {
-                entry["type"] = propertyNumber(*type);
-                // A tile swapped in Tiled while the property stayed: which was meant cannot be told.
-                if (objectTile && entry["type"] != json(t - ObjectTile0))
-                    errors.push_back(place + ": its tile shows " + kindName(uint8_t(t - ObjectTile0)) +
-                                     " but its \"type\" property says " + type->value + "; change or remove one");
-            } else if (objectTile) {
-                entry["type"] = t - ObjectTile0;
-            } else {
-                errors.push_back(place + ": " + (o.gid ? tileDescription(lookup, o.gid) + " is no object tile"
-                                                       : std::string("is no tile object")) +
-                                 ", and it has no \"type\" property");
-            }
-            if (const TiledProperty* route = o.property("route")) {
-                if (route->type == "object") {
-                    const long id = std::atol(route->value.c_str());
-                    if (id == 0) {
-                        entry["route"] = 0;
-                    } else if (auto found = routeById.find(id); found != routeById.end()) {
-                        entry["route"] = found->second + 1;
-                    } else {
-                        errors.push_back(place + ": its route (object " + std::to_string(id) + ") is gone");
-                    }
-                } else {
-                    entry["route"] = propertyNumber(*route);
-                }
-            }
-            objectList.push_back(std::move(entry));
-        }
-    }
-
-    // Targets are the objects with a kind, or a marker's tile (one placed from the tileset in
-    // Tiled); the number labels are left, since export draws them anew.
-    auto markerKind = [&](const TiledObject& o) {
-        const int t = lookup.tile(o.gid);
-        return (o.gid & FlipBits) == 0 && t >= MarkerTile0 && t < DigitTile0 ? t - MarkerTile0 : -1;
-    };
-    const std::vector<const TiledObject*> targets = numbered(targetLayer, [&](const TiledObject& o) {
-        return o.property("kind") != nullptr || markerKind(o) >= 0;
-    });
-    if (targetLayer)
-        for (const TiledObject& o : targetLayer->objects) {
-            const int t = lookup.tile(o.gid);
-            if (!o.property("kind") && !(t >= MarkerTile0 && t < TileCount))
-                errors.push_back(objectPlace(TargetLayer, o) + ": has no \"kind\" property and no marker's tile");
-        }
-    json targetList = json::array();
-    for (const TiledObject* o : targets) {
-        const std::string place = objectPlace(TargetLayer, *o);
-        places.targets.push_back(place);
-        const TiledProperty* kindProperty = o->property("kind");
-        const int marker = markerKind(*o);
-        const std::string kind = kindProperty ? kindProperty->value : marker >= 0 ? targetKindNames[marker] : "";
-        json entry = {{"kind", kind}};
-        if (const TiledProperty* button = o->property("button")) entry["button"] = button->value;
-        if (const TiledProperty* flag = o->property("flag")) entry["flag"] = propertyNumber(*flag);
-        const bool cellTarget = kind == targetKindNames[TargetGo] || kind == targetKindButtons[TargetGo];
-        if (cellTarget) {
-            long column, row;
-            objectCell(*o, column, row);
-            entry["x"] = column;
-            entry["y"] = row;
-        } else if (const TiledProperty* object = o->property("object")) {
-            const long id = std::atol(object->value.c_str());
-            if (auto found = objectById.find(id); found != objectById.end()) entry["object"] = found->second;
-            else errors.push_back(place + ": the object it names (object " + std::to_string(id) + ") is gone");
-        }
-        targetList.push_back(std::move(entry));
-    }
-    doc["objects"] = std::move(objectList);
-    doc["routes"] = std::move(routeList);
-    doc["targets"] = std::move(targetList);
+    in.plane(TerrainLayer, "terrain", "terrain", TerrainTile0, TerrainKinds, false);
+    in.plane(BottomWallLayer, "bottomWalls", "bottom wall", BottomWallTile0, WallKinds, true);
+    in.plane(RightWallLayer, "rightWalls", "right wall", RightWallTile0, WallKinds, true);
+    in.routes();   // before the objects, whose routes name them
+    in.objects();  // before the targets, which name them
+    in.targets();
     if (!errors.empty()) return false;
 
     JsonReport checks;
-    const bool built = missionFromJsonDocument(doc, m, checks);
-    for (const std::string& e : checks.errors) errors.push_back(inTiledTerms(e, places));
-    for (const std::string& w : checks.warnings) report.warnings.push_back(inTiledTerms(w, places));
+    const bool built = missionFromJsonDocument(in.doc, m, checks);
+    for (const std::string& e : checks.errors) errors.push_back(inTiledTerms(e, in.places));
+    for (const std::string& w : checks.warnings) report.warnings.push_back(inTiledTerms(w, in.places));
     return built;
 }
 

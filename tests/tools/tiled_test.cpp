@@ -260,7 +260,7 @@ TEST_F(TiledTest, EditsImportAndFaultsAreNamedByLayerAndCell) {
         {"a wall tile on the terrain", [](TmxEdit& e) { e.setTile("terrain", 4, 6, 20); },
          "layer \"terrain\", cell (5, 7): tile 19 (bottom wall "},
         {"another tileset's tile", [](TmxEdit& e) { e.setTile("bottom walls", 0, 0, 999); },
-         "layer \"bottom walls\", cell (1, 1): tile 999 (not of mission-tiles.tsx) is no bottom walls tile"},
+         "layer \"bottom walls\", cell (1, 1): tile 999 (not of mission-tiles.tsx) is no bottom wall tile"},
         {"a flipped tile", [](TmxEdit& e) { e.setTile("right walls", 1, 0, 0x80000000u | 50); },
          "layer \"right walls\", cell (2, 1): tile 49 (right wall "},
         {"an empty terrain cell", [](TmxEdit& e) { e.setTile("terrain", 0, 1, 0); },
