@@ -330,8 +330,10 @@ TEST_F(TiledTest, TiledReadsDrawsAndSavesTheExport) {
 
         // Tiled's JSON and Tiled's own save of the TMX both come back as the same mission.
         // Tiled picks its writer by the name's whole suffix, so these names have one point.
-        for (const char* format : {"json", "tmx"}) {
-            const std::string out = path(stem + "-tiled." + (format[0] == 'j' ? "tmj" : "tmx"));
+        // Embedded, the tileset is known by its name.
+        for (const char* format : {"json", "tmx", "--embed-tilesets tmx"}) {
+            const std::string out = path(stem + "-tiled" + (format[0] == '-' ? "-embedded" : "") + "." +
+                                         (format[0] == 'j' ? "tmj" : "tmx"));
             const ToolRun saved = runTiled(dir, "tiled --export-map " + std::string(format) + " " + tmx + " " + out);
             EXPECT_EQ(saved.status, 0) << sample << format << ": " << saved.err;
             EXPECT_EQ(saved.err.find("rror"), std::string::npos) << saved.err;
