@@ -84,6 +84,7 @@ TEST_F(ToolTest, DiffSaysWhatChangedInTheMissionsTerms) {
         {"a target names another object", [] { mission.targets[1].reference = int16_t(firstOfKind("AMMO")); },
          "target 2: TAKE (button TOUCH) TRANSMITTER at (20, 19) flag 0 -> TAKE (button TOUCH) AMMOBOX at (24, 17) "
          "flag 0\n"},
+        {"a column dropped", [] { removeLastColumn(); }, "size: 30 x 24 -> 29 x 24\n"},
         {"the briefing and the time limit",
          [] {
              std::strcpy(mission.briefingLine2, "TAKE THE RADIO.");
