@@ -7,9 +7,11 @@ set -eu
 # desktop-file-utils, man-db, groff-base: the menu entry and manual page checks;
 # x11-utils: xprop, which reads the window's icon in the end-to-end test.
 # libx11-dev: the display library's handler of a lost connection.
+# libpugixml-dev, zlib1g-dev: Tiled's map files (mission-tool export --format tmx, import), their zlib layers;
+# tiled: its tmxrasterizer and --export-map check what we write (run headless, QT_QPA_PLATFORM=offscreen).
 packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev nlohmann-json3-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
-          dpkg-dev file desktop-file-utils man-db groff-base)
+          dpkg-dev file desktop-file-utils man-db groff-base libpugixml-dev zlib1g-dev tiled)
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-dev llvm)
 fi

@@ -479,13 +479,17 @@ const char* saveRefusal(const Mission& m) {
 }
 
 bool missionFromJson(const std::string& text, Mission& m, JsonReport& report) {
-    Reader in{report};
     json doc;
     std::string parseError;
     if (!parseJson(text, doc, parseError)) {
         report.errors.push_back(parseError);
         return false;
     }
+    return missionFromJsonDocument(doc, m, report);
+}
+
+bool missionFromJsonDocument(const json& doc, Mission& m, JsonReport& report) {
+    Reader in{report};
     if (!doc.is_object()) {
         report.errors.push_back("the top level must be an object {\"width\": ..., \"height\": ...}");
         return false;

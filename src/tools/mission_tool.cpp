@@ -3,6 +3,7 @@
 // writer, sprites and palette, and packs the editor's art into its archive.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -18,8 +19,10 @@
 #include "resources/archive.h"
 #include "resources/datafind.h"
 #include "tools/mission_json.h"
+#include "tools/missiondiff.h"
 #include "tools/pack.h"
 #include "tools/render.h"
+#include "tools/tiled_map.h"
 #include "tools/tool_io.h"
 
 namespace {
@@ -116,6 +119,21 @@ int runCheck(const std::vector<std::string>& files) {
     return status;
 }
 
+// The resource archive named, or the one found, with the map sprites and palette loaded.
+bool loadArchive(const std::string& named, uint8_t palette[768]) {
+    std::string archive = named, tried, error;
+    if (archive.empty() && !findArchive(executableDirectory(), archive, tried)) {
+        reportError(ArchiveFileName, "not found; looked in " + tried);
+        return false;
+    }
+    setResourceFile(archive.c_str());
+    if (!loadRenderResources(palette, error)) {
+        reportError(archive, error);
+        return false;
+    }
+    return true;
+}
+
 struct RenderArgs {
     std::string map, png, resources;
     int scale = 1;
@@ -129,18 +147,8 @@ int runRender(const RenderArgs& args) {
         reportError(args.map, error);
         return ExitInvalid;
     }
-    std::string archive = args.resources;
-    std::string tried;
-    if (archive.empty() && !findArchive(executableDirectory(), archive, tried)) {
-        reportError(ArchiveFileName, "not found; looked in " + tried);
-        return ExitInvalid;
-    }
-    setResourceFile(archive.c_str());
     uint8_t palette[768];
-    if (!loadRenderResources(palette, error)) {
-        reportError(archive, error);
-        return ExitInvalid;
-    }
+    if (!loadArchive(args.resources, palette)) return ExitInvalid;
     RenderOptions options;
     options.routes = !args.noRoutes;
     options.selectedRoute = args.route - 1;
@@ -154,6 +162,74 @@ int runRender(const RenderArgs& args) {
     }
     return ExitOk;
 }
+
+// ---- Tiled maps, dumps and diffs ----------------------------------------
+
+int runExportTiled(const std::string& file, const std::string& tmxFile, const std::string& resources) {
+    static Mission m;
+    std::string error;
+    if (!readMissionFile(file, m, error)) {
+        reportError(file, error);
+        return ExitInvalid;
+    }
+    uint8_t palette[768];
+    if (!loadArchive(resources, palette)) return ExitInvalid;
+    if (!exportTiledMap(m, tmxFile, palette, error)) {
+        reportError(file, error);
+        return ExitInvalid;
+    }
+    return ExitOk;
+}
+
+// A Tiled map by its name: .tmx is TMX, .tmj Tiled's JSON; anything else is the mission JSON.
+bool isTiledMap(const std::string& path, bool& jsonFormat) {
+    auto endsWith = [&](const char* tail) {
+        const size_t n = std::strlen(tail);
+        if (path.size() < n) return false;
+        for (size_t i = 0; i < n; i++)
+            if (std::tolower(uint8_t(path[path.size() - n + i])) != tail[i]) return false;
+        return true;
+    };
+    jsonFormat = endsWith(".tmj");
+    return jsonFormat || endsWith(".tmx");
+}
+
+// Tiled's JSON saved under .json: a map has layers and tilesets, which the mission JSON never has.
+bool isTiledJson(const std::string& text, bool& jsonFormat) {
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    jsonFormat = doc.is_object() && doc.contains("layers") && doc.contains("tilesets");
+    return jsonFormat;
+}
+
+int runDump(const std::string& file) {
+    static Mission m;
+    std::string error;
+    if (!readMissionFile(file, m, error)) {
+        reportError(file, error);
+        return ExitInvalid;
+    }
+    for (const std::string& line : missionDump(m)) std::printf("%s\n", line.c_str());
+    return ExitOk;
+}
+
+// As diff(1): 0 equal, 1 different, 2 trouble.
+int runDiff(const std::string& fileA, const std::string& fileB) {
+    static Mission a, b;
+    std::string error;
+    if (!readMissionFile(fileA, a, error)) {
+        reportError(fileA, error);
+        return ExitUsage;
+    }
+    if (!readMissionFile(fileB, b, error)) {
+        reportError(fileB, error);
+        return ExitUsage;
+    }
+    const std::vector<std::string> lines = missionDiff(a, b);
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    return lines.empty() ? ExitOk : ExitInvalid;
+}
+
+// -------------------------------------------------------------------------
 
 int runExport(const std::string& file, const std::string& jsonFile) {
     static Mission m;
@@ -178,7 +254,11 @@ int runImport(const std::string& jsonFile, const std::string& file) {
         return ExitInvalid;
     }
     JsonReport report;
-    const bool built = missionFromJson(std::string(bytes.begin(), bytes.end()), mission, report);
+    bool tiledJson = false;
+    const std::string text(bytes.begin(), bytes.end());
+    const bool tiled = isTiledMap(jsonFile, tiledJson) || isTiledJson(text, tiledJson);
+    const bool built = tiled ? missionFromTiledText(text, tiledJson, mission, report)
+                             : missionFromJson(text, mission, report);
     for (const std::string& warning : report.warnings) reportWarning(jsonFile, warning);
     if (!built) {
         // A file wrong throughout would bury the first problems; these name the rest by count.
@@ -275,15 +355,36 @@ int run(int argc, char** argv) {
         "export", "Writes a mission as JSON; each target's \"kind\" (ELIMINATE, TAKE, GO) comes with the "
                   "\"button\" of the editor's panel that makes it (ELIMINATE, TOUCH, CHECKPOINT)");
     exportCommand->add_option("FILE", exportMap, "mission file (.MAP)")->required();
-    exportCommand->add_option("OUT", exportJson, "JSON file to write")->required();
+    exportCommand->add_option("OUT", exportJson, "JSON file to write (or .tmx with --format tmx)")->required();
+    std::string exportFormat = "json", exportResources;
+    exportCommand
+        ->add_option("--format", exportFormat,
+                     "json (default), or tmx: a Tiled map with its tileset mission-tiles.tsx and the atlas "
+                     "mission-tiles.png of the editor's sprites beside it")
+        ->check(CLI::IsMember({"json", "tmx"}));
+    exportCommand->add_option("--resources", exportResources, "resource archive for --format tmx (as render's)");
 
     std::string importJson, importMap;
     auto* importCommand = app.add_subcommand(
-        "import", "Builds a mission from JSON and writes it with the editor's own saveMission; refuses what the "
+        "import", "Builds a mission from JSON (or a Tiled map, .tmx or .tmj, as export --format tmx writes it) and "
+                  "writes it with the editor's own saveMission; refuses what the "
                   "editor would refuse to save or the file cannot hold, warns of what the editor never makes; a "
                   "target's \"kind\" may be the file's word or the panel's (TAKE or TOUCH, GO or CHECKPOINT)");
-    importCommand->add_option("IN", importJson, "JSON file")->required();
+    importCommand->add_option("IN", importJson, "JSON file, or Tiled map (.tmx, .tmj)")->required();
     importCommand->add_option("OUT", importMap, "mission file (.MAP) to write")->required();
+
+    std::string dumpFile;
+    auto* dump = app.add_subcommand(
+        "dump", "Prints a mission as stable lines, one fact a line (for git's textconv); cells one-based, column "
+                "then row");
+    dump->add_option("FILE", dumpFile, "mission file (.MAP)")->required();
+
+    std::string diffA, diffB;
+    auto* diff = app.add_subcommand(
+        "diff", "Prints what changed from A to B in the mission's terms; nothing when they are equal. Exit status "
+                "0 equal, 1 different, 2 an unreadable file or a usage error");
+    diff->add_option("A", diffA, "mission file (.MAP)")->required();
+    diff->add_option("B", diffB, "mission file (.MAP)")->required();
 
     std::string packDir, packOut;
     auto* pack = app.add_subcommand("pack", "Packs the source art of a directory into a resource archive");
@@ -307,7 +408,10 @@ int run(int argc, char** argv) {
     if (info->parsed()) return runInfo(infoFile);
     if (check->parsed()) return runCheck(checkFiles);
     if (render->parsed()) return runRender(renderArgs);
+    if (exportCommand->parsed() && exportFormat == "tmx") return runExportTiled(exportMap, exportJson, exportResources);
     if (exportCommand->parsed()) return runExport(exportMap, exportJson);
+    if (dump->parsed()) return runDump(dumpFile);
+    if (diff->parsed()) return runDiff(diffA, diffB);
     if (importCommand->parsed()) return runImport(importJson, importMap);
     if (pack->parsed()) return runPack(packDir, packOut, packPartial);
     if (unpack->parsed()) return runUnpack(unpackRes, unpackDir);
