@@ -1,5 +1,7 @@
 #include "editor/problemmark.h"
 
+#include <algorithm>
+
 #include "devices/keyboard.h"
 #include "editor/editor.h"
 #include "editor/overview.h"
@@ -40,8 +42,10 @@ void goToProblem(const MissionProblem& problem) {
         // rows: the cell lands in view column 7, row 5; the main loop clamps.
         scrollColumn = static_cast<int16_t>(problem.column + 5);
         scrollRow = static_cast<int16_t>(problem.row + 4);
-        markColumn = problem.column;
-        markRow = problem.row;
+        // Something outside the map is marked at the map's edge nearest to it,
+        // which is as far as the view goes.
+        markColumn = static_cast<int16_t>(std::clamp<int>(problem.column, 0, std::max(0, mission.width - 1)));
+        markRow = static_cast<int16_t>(std::clamp<int>(problem.row, 0, std::max(0, mission.height - 1)));
         markedAt = ElapsedTicks;
         marking = true;
     }

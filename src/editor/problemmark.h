@@ -21,5 +21,5 @@ bool problemMarkShowing();
 void clearProblemMark();
 
 // After the size arrows: when they left more outside the map than before,
-// the panel says so ("2 OBJECTS NOW LIE OUTSIDE THE MAP").
+// the panel says so ("2 OBJECTS NOW OUTSIDE THE MAP").
 void noteDroppedOutside(const OutsideCount& before);

@@ -273,27 +273,27 @@ OutsideCount countOutsideMap(const Mission& m) {
 bool outsideNote(const OutsideCount& before, const OutsideCount& after, char* text, int size) {
     if (after.objects <= before.objects && after.points <= before.points && after.targets <= before.targets)
         return false;
-    // The panel's strip holds about 30 letters: one kind is said in full,
-    // several are listed short.
+    // The panel's strip holds 140 pixels, about 30 letters: one kind is said
+    // in words, several in short.
     const int kinds = (after.objects > 0) + (after.points > 0) + (after.targets > 0);
     if (kinds == 1) {
         const int n = after.objects + after.points + after.targets;
         const char* what = after.objects ? (n == 1 ? "OBJECT" : "OBJECTS")
-                           : after.points ? (n == 1 ? "ROUTE POINT" : "ROUTE POINTS")
+                           : after.points ? (n == 1 ? "ROUTE POINT" : "POINTS")
                                           : (n == 1 ? "TARGET" : "TARGETS");
-        std::snprintf(text, size, "%d %s NOW %s OUTSIDE THE MAP", n, what, n == 1 ? "LIES" : "LIE");
+        std::snprintf(text, size, "%d %s NOW OUTSIDE THE MAP", n, what);
         return true;
     }
     char list[48] = "";
-    auto append = [&](int n, const char* one, const char* many) {
+    auto append = [&](int n, const char* what) {
         if (n == 0) return;
         const size_t used = std::strlen(list);
-        std::snprintf(list + used, sizeof list - used, "%s%d %s", used ? ", " : "", n, n == 1 ? one : many);
+        std::snprintf(list + used, sizeof list - used, "%s%d %s", used ? ", " : "", n, what);
     };
-    append(after.objects, "OBJECT", "OBJECTS");
-    append(after.points, "POINT", "POINTS");
-    append(after.targets, "TARGET", "TARGETS");
-    std::snprintf(text, size, "OFF THE MAP: %s", list);
+    append(after.objects, "OBJ");
+    append(after.points, "PTS");
+    append(after.targets, "TGT");
+    std::snprintf(text, size, "OUTSIDE: %s", list);
     return true;
 }
 

@@ -79,7 +79,7 @@ struct OutsideCount {
     int targets;
 };
 OutsideCount countOutsideMap(const Mission& m);
-// "2 OBJECTS NOW LIE OUTSIDE THE MAP" and the like; false (text untouched)
+// "2 OBJECTS NOW OUTSIDE THE MAP" and the like; false (text untouched)
 // when after holds nothing more outside than before.
 bool outsideNote(const OutsideCount& before, const OutsideCount& after, char* text, int size);
 

@@ -79,7 +79,7 @@ TEST_F(DoctorEditorTest, ClickMadeProblemsAndTheSizeNote) {
                                                "PISTOL MAN AT (14, 7) FOLLOWS MISSING ROUTE 2"};
     EXPECT_EQ(problemTexts(), expected);
     ASSERT_FALSE(headlessFrames().empty());
-    EXPECT_TRUE(stripShows(headlessFrames().back(), "2 OBJECTS NOW LIE OUTSIDE THE MAP"));
+    EXPECT_TRUE(stripShows(headlessFrames().back(), "2 OBJECTS NOW OUTSIDE THE MAP"));
 
     // Growing the map back says nothing more; dropping a column that holds nothing neither.
     clearPanelNote();

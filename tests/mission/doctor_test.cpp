@@ -222,11 +222,13 @@ TEST(MissionDoctor, OutsideCountsAndTheSizeNote) {
         const char* note;
     };
     const NoteCase notes[] = {
-        {{0, 0, 0}, {2, 0, 0}, "2 OBJECTS NOW LIE OUTSIDE THE MAP"},
-        {{0, 0, 0}, {1, 0, 0}, "1 OBJECT NOW LIES OUTSIDE THE MAP"},
-        {{0, 0, 0}, {0, 3, 0}, "3 ROUTE POINTS NOW LIE OUTSIDE THE MAP"},
-        {{0, 0, 0}, {0, 0, 1}, "1 TARGET NOW LIES OUTSIDE THE MAP"},
-        {{1, 0, 0}, {2, 1, 1}, "OFF THE MAP: 2 OBJECTS, 1 POINT, 1 TARGET"},
+        {{0, 0, 0}, {2, 0, 0}, "2 OBJECTS NOW OUTSIDE THE MAP"},
+        {{0, 0, 0}, {1, 0, 0}, "1 OBJECT NOW OUTSIDE THE MAP"},
+        {{0, 0, 0}, {0, 3, 0}, "3 POINTS NOW OUTSIDE THE MAP"},
+        {{0, 0, 0}, {0, 1, 0}, "1 ROUTE POINT NOW OUTSIDE THE MAP"},
+        {{0, 0, 0}, {0, 0, 1}, "1 TARGET NOW OUTSIDE THE MAP"},
+        {{1, 0, 0}, {2, 1, 1}, "OUTSIDE: 2 OBJ, 1 PTS, 1 TGT"},
+        {{0, 0, 0}, {0, 4, 2}, "OUTSIDE: 4 PTS, 2 TGT"},
         // Growing the map back, or a step that drops nothing new, says nothing.
         {{2, 1, 0}, {1, 1, 0}, nullptr},
         {{2, 1, 0}, {2, 1, 0}, nullptr},
