@@ -90,7 +90,7 @@ struct Collector {
 };
 
 struct CellText {
-    char text[16];
+    char text[32];  // room for any two ints
     CellText(int column, int row) { formatCell(text, sizeof text, column, row); }
 };
 
