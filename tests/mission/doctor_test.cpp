@@ -115,8 +115,8 @@ const std::vector<Case>& cases() {
          [](Mission& m) { m.objects[2].type = 0, m.routeNumbers[2] = 1; },
          {{W, RuleExtraCommando, "ANOTHER COMMANDO AT (4, 2)", 3, 1, -1, -1}}},
         {"first object not the commando",
-         [](Mission& m) { m.objects[0].type = 21; },
-         {{W, RuleFirstNotCommando, "THE FIRST OBJECT IS BARREL, NOT THE COMMANDO", 0, 0, -1, -1}}},
+         [](Mission& m) { m.objects[0].type = 1; },
+         {{W, RuleFirstNotCommando, "THE FIRST OBJECT IS PISTOL MAN, NOT THE COMMANDO", 0, 0, -1, -1}}},
         {"target on the commando",
          [](Mission& m) { m.targets[0].reference = 0; },
          {{W, RuleTargetNamesCommando, "ELIMINATE TARGET 1 NAMES THE COMMANDO", 0, 0, -1, 0}}},
@@ -164,21 +164,37 @@ ProblemList problems;
 
 }  // namespace
 
+// Each case in memory, and as a file: written by the editor's writer (units
+// first, references remapped) and read back by its reader.
 TEST(MissionDoctor, EachRuleGivesExactlyItsProblems) {
     static Mission m;
+    char pattern[] = "/tmp/doctor-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/CASE.MAP";
     for (const Case& c : cases()) {
-        soundMission(m);
-        c.change(m);
-        checkMission(m, problems);
-        std::vector<std::string> got, want;
-        for (int i = 0; i < problems.count; i++) got.push_back(describe(problems.items[i]));
-        int errors = 0;
-        for (const Expected& e : c.problems) want.push_back(describe(e)), errors += e.severity == E;
-        EXPECT_EQ(got, want) << c.name;
-        EXPECT_EQ(problems.errors, errors) << c.name;
-        EXPECT_EQ(problems.errors + problems.warnings, problems.total) << c.name;
-        EXPECT_EQ(countMissionErrors(m), errors) << c.name;
+        for (bool asFile : {false, true}) {
+            soundMission(m);
+            c.change(m);
+            if (asFile) {
+                static uint8_t bytes[MissionFileCapacity];
+                const size_t size = missionFileImage(m, bytes, sizeof bytes);
+                ASSERT_LE(size, sizeof bytes) << c.name;
+                writeFileBytes(file, Bytes(bytes, bytes + size));
+                std::string error;
+                ASSERT_TRUE(readMissionFile(file, m, error)) << c.name << ": " << error;
+            }
+            checkMission(m, problems);
+            std::vector<std::string> got, want;
+            for (int i = 0; i < problems.count; i++) got.push_back(describe(problems.items[i]));
+            int errors = 0;
+            for (const Expected& e : c.problems) want.push_back(describe(e)), errors += e.severity == E;
+            EXPECT_EQ(got, want) << c.name << (asFile ? " (as a file)" : "");
+            EXPECT_EQ(problems.errors, errors) << c.name;
+            EXPECT_EQ(problems.errors + problems.warnings, problems.total) << c.name;
+            EXPECT_EQ(countMissionErrors(m), errors) << c.name;
+        }
     }
+    std::filesystem::remove_all(pattern);
 }
 
 // A file made elsewhere may hold anything the reader takes: every loop stays
