@@ -19,6 +19,7 @@ const char* const problemRuleNames[RuleCount] = {
     "unknown-type",
     "route-too-short",
     "route-unused",
+    "route-point-repeated",
     "same-targets",
     "no-units",
     "extra-commando",
@@ -170,6 +171,13 @@ void checkWarnings(const Mission& m, Collector& c) {
             c.add(ProblemWarning, RuleRouteTooShort, column, row, r, -1,
                   points == 0 ? "ROUTE %d HAS NO POINTS" : "ROUTE %d HAS ONLY ONE POINT", r + 1);
         if (!followed[r]) c.add(ProblemWarning, RuleRouteUnused, column, row, r, -1, "NO UNIT FOLLOWS ROUTE %d", r + 1);
+        // A point clicked twice: a leg of no length (the last leg goes back to the first point).
+        for (int p = 1; p <= points && points >= 2; p++) {
+            const int q = p % points;
+            if (route.x[q] != route.x[p - 1] || route.y[q] != route.y[p - 1] || (points == 2 && q == 0)) continue;
+            c.add(ProblemWarning, RuleRepeatedPoint, route.x[q], route.y[q], r, -1, "ROUTE %d POINT %d REPEATS POINT %d AT %s",
+                  r + 1, q == 0 ? points : p + 1, q == 0 ? 1 : p, CellText(route.x[q], route.y[q]).text);
+        }
     }
     auto targetCell = [&](const Target& t, int& column, int& row) {
         column = row = -1;

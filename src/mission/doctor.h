@@ -25,6 +25,7 @@ enum ProblemRule : uint8_t {
     // Warnings
     RuleRouteTooShort,
     RuleRouteUnused,
+    RuleRepeatedPoint,
     RuleSameTargets,
     RuleNoUnits,
     RuleExtraCommando,

@@ -101,6 +101,23 @@ const std::vector<Case>& cases() {
         {"route no unit follows",
          [](Mission& m) { m.routeNumbers[0] = m.routeNumbers[1] = 0; },
          {{W, RuleRouteUnused, "NO UNIT FOLLOWS ROUTE 1", 1, 1, 0, -1}}},
+        // Points clicked twice in a row, and a last point back on the first.
+        {"route points repeated",
+         [](Mission& m) {
+             Route& r = m.routes[0];
+             r.x[2] = 4, r.y[2] = 3;
+             r.x[3] = 1, r.y[3] = 1;
+             r.pointCount = 4;
+             m.routes[1] = m.routes[0];
+             m.routes[1].pointCount = 2;
+             m.routes[1].x[1] = 1, m.routes[1].y[1] = 1;
+             m.routeNumbers[2] = 2;
+             m.objects[2].type = 2;
+             m.routeCount = 2;
+         },
+         {{W, RuleRepeatedPoint, "ROUTE 1 POINT 3 REPEATS POINT 2 AT (5, 4)", 4, 3, 0, -1},
+          {W, RuleRepeatedPoint, "ROUTE 1 POINT 4 REPEATS POINT 1 AT (2, 2)", 1, 1, 0, -1},
+          {W, RuleRepeatedPoint, "ROUTE 2 POINT 2 REPEATS POINT 1 AT (2, 2)", 1, 1, 1, -1}}},
         {"the same target twice",
          [](Mission& m) {
              m.targets[2] = m.targets[1];
