@@ -58,7 +58,7 @@ void objectName(uint8_t type, char* text, int size) {
             std::snprintf(text, size, "%s", objectNames[k]);
             return;
         }
-    std::snprintf(text, size, "OBJECT OF UNKNOWN TYPE %d", type);
+    std::snprintf(text, size, "OBJECT TYPE %d", type);
 }
 
 // The kind as the panel's button calls it.

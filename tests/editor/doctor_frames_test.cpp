@@ -39,11 +39,13 @@ TEST_F(DoctorFramesTest, TheWidestTextsFit) {
     static Mission m;
     resetMission(m);
     m.width = m.height = 2;
-    m.objectCount = 3;
     m.objects[0] = {255, 255, 0};
     m.objects[1] = {255, 254, 26};  // 1STAID PACKAGE
     m.objects[2] = {254, 255, 3};   // MACHINEGUN MAN
     m.routeNumbers[2] = 255;
+    m.objects[3] = {254, 254, 19};  // a unit's code with no kind
+    m.routeNumbers[3] = 255;
+    m.objectCount = 4;
     m.routeCount = 1;
     m.routes[0].pointCount = 98;
     for (int p = 0; p < 98; p++) m.routes[0].x[p] = 255, m.routes[0].y[p] = 255;
