@@ -3,6 +3,7 @@
 // and Save's question.
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,4 +191,50 @@ TEST_F(DoctorEditorTest, SaveAsksAboutErrorsAndNoWritesNothing) {
     EXPECT_TRUE(std::filesystem::exists("RAID.MAP"));
     std::filesystem::current_path(old);
     std::filesystem::remove_all(pattern);
+}
+
+// A list longer than its 14 rows scrolls by its arrows (a page less one row)
+// and by the wheel, and a click picks the problem shown, not the row's first.
+TEST_F(DoctorEditorTest, ALongListScrollsByItsArrowsAndTheWheel) {
+    mission.width = 40;
+    mission.height = 30;
+    mission.routeCount = 40;  // forty routes of one point, each followed: one warning each
+    mission.objectCount = 41;
+    mission.objects[0] = {0, 0, 0};
+    mission.routeNumbers[0] = 1;
+    for (int r = 0; r < 40; r++) {
+        mission.routes[r].pointCount = 1;
+        mission.routes[r].x[0] = static_cast<int16_t>(r % 20);
+        mission.routes[r].y[0] = static_cast<int16_t>(r / 20);
+        mission.objects[r + 1] = {static_cast<uint8_t>(r % 20), 5, 1};
+        mission.routeNumbers[r + 1] = static_cast<uint8_t>(r + 1);
+    }
+    mission.targetCount = 1;
+    mission.targets[0] = {TargetGo, 1 * 256 + 1, 1};
+    checkMission(mission, found);
+    ASSERT_EQ(found.count, 40);
+    for (int i = 0; i < 40; i++) ASSERT_EQ(found.items[i].route, i);
+    const int downX = 270, downY = 24 + 14 * 8 - 6, upY = 24 + 5;
+
+    struct Case {
+        const char* name;
+        std::function<void(Script&)> scroll;
+        int first;  // the problem in the list's first row afterwards
+    };
+    const Case cases[] = {
+        {"down once", [&](Script& s) { s.click(downX, downY); }, 13},
+        {"down three times, stopping at the end", [&](Script& s) { s.click(downX, downY).click(downX, downY).click(downX, downY); }, 26},
+        {"down, then up", [&](Script& s) { s.click(downX, downY).click(downX, upY); }, 0},
+        {"the wheel, two notches down", [&](Script& s) { s.steps.push_back(stepAt(100, 60)); s.steps.back().wheel = -2; s.move(100, 61); }, 2},
+    };
+    for (const Case& c : cases) {
+        listSelection[ModeRoutes] = 0;
+        Script s;
+        s.move(100, 100).key(ScanF2, true).key(ScanF2, false);
+        c.scroll(s);
+        s.click(100, problemRowY(0)).move(100, 100);
+        run(s);
+        EXPECT_EQ(listSelection[ModeRoutes], c.first) << c.name;
+        EXPECT_EQ(currentMode, ModeRoutes) << c.name;
+    }
 }
