@@ -72,6 +72,7 @@ TEST_F(DoctorFramesTest, NoteListMarkAndQuestionAreWritten) {
     headlessClearFrames();
     Script shrink;
     for (int i = 0; i < 6; i++) shrink.click(181, 188);  // the upper row arrow drops the bottom row
+    shrink.key(0x2A, true).click(192, 187).key(0x2A, false);  // Shift: ten columns at once
     run(shrink.move(160, 100));
     ASSERT_GT(countMissionErrors(mission), 0);
     write(headlessFrames().back(), "doctor-note.png");
@@ -92,4 +93,15 @@ TEST_F(DoctorFramesTest, NoteListMarkAndQuestionAreWritten) {
     EXPECT_FALSE(saveDespiteErrors());  // the Escape that ends the script says no
     ASSERT_FALSE(headlessFrames().empty());
     write(headlessFrames().back(), "doctor-question.png");
+
+    // A list longer than its rows, with its arrows, scrolled one page down.
+    mission.routeCount = 30;
+    for (int r = 0; r < 30; r++) {
+        mission.routes[r].pointCount = 1;
+        mission.routes[r].x[0] = static_cast<int16_t>(r % 20);
+        mission.routes[r].y[0] = static_cast<int16_t>(r / 20);
+    }
+    headlessClearFrames();
+    run(Script().move(100, 100).key(ScanF2, true).key(ScanF2, false).click(270, 24 + 14 * 8 - 6).move(120, 60).move(121, 60));
+    write(headlessFrames()[headlessFrames().size() - 2], "doctor-list-long.png");
 }
