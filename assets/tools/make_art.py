@@ -733,6 +733,8 @@ def make_menu():
     button(cv, 245, 177 - oy, 281, 184 - oy, "OPEN")
     button(cv, 206, 186 - oy, 242, 195 - oy, "NEW")
     button(cv, 245, 186 - oy, 281, 195 - oy, "SAVE")
+    # the mission check (F2): hit x 75..100, y 186..195, beside the object count
+    button(cv, 75, 186 - oy, 100, 195 - oy, "CHECK")
     # the side panel's strip continues below it: the list's down arrow, and
     # the help button (a click on it shows the help, as F1 does)
     cv.vline(285, 8, 29, C["panel_lo"])
@@ -906,6 +908,52 @@ def make_helppi2():
     if y > y1 - 12:
         raise SystemExit("helppi2: %d rows do not fit" % len(HELP2_ROWS))
     draw_text(cv, (x0 + x1) // 2, y1 - 10, HELP2_FOOTER, C["title"], align=1)
+    return cv
+
+
+# The mission check's page, with the gestures that find things.
+HELP4_FOOTER = "ANY KEY CLOSES, A CLICK TURNS THE PAGE"
+HELP4_ROWS = [
+    ("F2", "LIST WHAT IS WRONG WITH THE MISSION"),
+    ("CHECK", "THE SAME, A CLICK ON THE PANEL"),
+    ("", "RED: ERRORS NO GAME MAKES SENSE OF"),
+    ("", "AMBER: WARNINGS, HARDLY MEANT"),
+    ("", "CLICK ONE: THE MAP SHOWS ITS CELL,"),
+    ("", "ITS ROUTE OR TARGET IS SELECTED"),
+    ("SAVE", "ASKS FIRST WHEN THERE ARE ERRORS"),
+    ("SIZE", "SAYS WHAT A DROPPED ROW OR"),
+    ("", "COLUMN LEFT OUTSIDE THE MAP"),
+    ("2 CLICKS", "ON A ROUTE, TARGET OR OBJECT ROW:"),
+    ("", "THE VIEW GOES TO IT ON THE MAP"),
+    ("OPEN", "WHEEL, SCROLL BAR, OR A LETTER"),
+    ("", "GOES TO THE NAMES STARTING WITH IT"),
+    ("TOOL", "MISSION-TOOL CHECK --STRICT, FIX"),
+]
+
+
+def make_helppi4():
+    """The mission check's page, laid out as the keys' page."""
+    cv = Canvas(260, 148, 0)
+    x0, y0, x1, y1 = 14, 0, 259, 147
+    cv.fill(x0, y0, x1, y1, C["dlg"])
+    cv.frame(x0, y0, x1, y1, C["dlg_hi"], C["dlg_lo"])
+    cv.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, C["dlg_hi"], C["dlg_lo"])
+    title_bar(cv, x0 + 2, x1 - 2, 2, "MISSION EDITOR - CHECK AND FIND")
+    key_x = x0 + 8
+    text_x = key_x + max(text_width(k) for k, _ in HELP4_ROWS) + 8
+    y = 15
+    for key, text in HELP4_ROWS:
+        if key:
+            if y > 15:
+                cv.hline(x0 + 6, x1 - 6, y - 2, C["dlg_hi"])
+            draw_text(cv, key_x, y, key, C["title"])
+        w = draw_text(cv, text_x, y, text, C["ink"])
+        if text_x + w > x1 - 4:
+            raise SystemExit("helppi4: line too long: " + text)
+        y += 8
+    if y > y1 - 12:
+        raise SystemExit("helppi4: %d rows do not fit" % len(HELP4_ROWS))
+    draw_text(cv, (x0 + x1) // 2, y1 - 10, HELP4_FOOTER, C["title"], align=1)
     return cv
 
 
@@ -1892,11 +1940,12 @@ def build_all():
         art["e%d" % i] = fn()
     art["helppi"] = make_helppi()
     art["helppi2"] = make_helppi2()
+    art["helppi4"] = make_helppi4()
 
     exact = {"menu": (320, 30), "menu2": (34, 172), "uusimenu": (200, 84), "setmenu": (200, 84),
              "filemenu": (88, 101), "cursor": (8, 7), "pnts": (11, 4), "modebtn": (8, 7),
              "tarbtn": (3, 3), "point1": (9, 8), "point2": (10, 9), "point3": (10, 9),
-             "helppi": (260, 148), "helppi2": (260, 148)}
+             "helppi": (260, 148), "helppi2": (260, 148), "helppi4": (260, 148)}
     for name, (w, h) in exact.items():
         check_size(name, art[name], (w, w), (h, h))
     for i in range(19):
@@ -1906,7 +1955,7 @@ def build_all():
         check_size("s%d1" % j, art["s%d1" % j], (6, 7), (12, 17))
     for i in range(22):
         check_size("e%d" % i, art["e%d" % i], (6, 11), (7, 9))
-    if len(art) != 113:
+    if len(art) != 114:
         raise SystemExit("%d pictures" % len(art))
     # Opaque pictures must not let the map show through.
     for name in ("menu", "menu2", "uusimenu", "setmenu", "filemenu") + tuple("l%d" % i for i in range(19)):

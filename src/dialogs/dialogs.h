@@ -24,6 +24,12 @@ void newMissionScreen();
 // A message until a key or a click; the key or click goes no further.
 void showMessage(const char* text);
 void showHelp();
+// The mission doctor's problems as a list over the editor (F2, the CHECK
+// button); a click on a problem closes it and goes there (goToProblem).
+void problemListScreen();
+// After Save's refusals: a mission with errors asks "MISSION HAS N ERRORS.
+// SAVE ANYWAY?"; true when there are none or the answer is yes.
+bool saveDespiteErrors();
 int16_t derivedTimeLimit(int16_t timeLimit);
 
 // A question answered by a click on YES or NO, Y or Enter (yes), N or Escape

@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const helpPages[] = {"helppi", "helppi2"};
-constexpr int HelpPageCount = 2;
+const char* const helpPages[] = {"helppi", "helppi2", "helppi4"};
+constexpr int HelpPageCount = 3;
 
 // The editor's frame under the help, so that each page is drawn over it anew
 // (the pages let it show through their colour-0 parts).

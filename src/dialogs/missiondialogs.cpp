@@ -141,6 +141,7 @@ void openMissionFile(const char* name) {
 
 bool saveMissionDialog() {
     if (!saveChecksPass()) return false;
+    if (!saveDespiteErrors()) return true;
     drawTitlePlate("SAVE MISSION", "TYPE OR PICK A NAME, THEN OK", SaveIcon);
     const char* name = runFileSelector(1, missionHasFile() ? missionFileName : nullptr);
     if (name[0] == 0) return true;
@@ -163,6 +164,7 @@ bool quickSaveMission() {
         return true;
     }
     if (!saveChecksPass()) return true;
+    if (!saveDespiteErrors()) return true;
     if (!saveUnder(missionFileName)) return true;
     char note[48];
     std::snprintf(note, sizeof note, "SAVED AS %s", missionFileName);

@@ -19,6 +19,9 @@ constexpr int16_t WidthReadoutX = 181, WidthReadoutY = 177;
 static_assert(WidthReadoutY >= 171 + 5 + 1, "a free row between the name (rows 171..175) and the width");
 // The help button below the list's down arrow.
 constexpr int16_t HelpButtonLeft = 288, HelpButtonRight = 318, HelpButtonTop = 194, HelpButtonBottom = 199;
+// The CHECK button (the mission doctor's list, as F2) beside the object count.
+constexpr int16_t CheckButtonLeft = 75, CheckButtonRight = 100, CheckButtonTop = 186, CheckButtonBottom = 195;
+constexpr uint8_t ScanF2 = 0x3C;
 
 extern int16_t currentMode;
 extern int16_t targetKind;

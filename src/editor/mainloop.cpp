@@ -16,11 +16,13 @@
 #include "editor/navigation.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
+#include "editor/problemmark.h"
 #include "editor/recovery.h"
 #include "editor/shortcuts.h"
 #include "editor/title.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
+#include "mission/doctor.h"
 #include "mission/mission.h"
 #include "resources/archive.h"
 #include "resources/datafind.h"
@@ -168,8 +170,10 @@ static void sizeButtonStep() {
 
 // Shift+click: ten clicks at once, each stopping where a single click would.
 static void sizeButtons() {
+    const OutsideCount before = countOutsideMap(mission);
     const int clicks = shiftHeld() ? 10 : 1;
     for (int i = 0; i < clicks; i++) sizeButtonStep();
+    noteDroppedOutside(before);
 }
 
 static void leftButtonSteps() {
@@ -194,6 +198,11 @@ static void leftButtonSteps() {
     if (pressState == PressIdle && inside(x, y, HelpButtonLeft, HelpButtonRight, HelpButtonTop, HelpButtonBottom)) {
         showHelp();
         dropDialogInput();
+        pressState = PressAfterDialog;
+    }
+    // The CHECK button, as F2, answers a new press only.
+    if (pressState == PressIdle && inside(x, y, CheckButtonLeft, CheckButtonRight, CheckButtonTop, CheckButtonBottom)) {
+        problemListScreen();
         pressState = PressAfterDialog;
     }
     if (pressState == PressIdle) sizeButtons();  // L7
@@ -267,6 +276,10 @@ void mainLoopPass() {
         showHelp();
         dropDialogInput();
     }
+    if (isKeyDown(KeyBits, ScanF2)) {
+        problemListScreen();
+        pressState = PressAfterDialog;
+    }
     if (isKeyDown(KeyBits, ScanEscape)) quitRequested = true;
     idlePassEnded();
 }
@@ -274,7 +287,7 @@ void mainLoopPass() {
 void runMainLoop() {
     while (!quitRequested) {
         // Asleep, the loop still keeps unsaved work and lets a timed note go.
-        if (mainLoopMayIdle() && !mainLoopIdleWait() && !panelNoteShowing()) {
+        if (mainLoopMayIdle() && !mainLoopIdleWait() && !panelNoteShowing() && !problemMarkShowing()) {
             recoveryPass();
             platformCheckQuit();  // a signal's quit request wakes no wait and draws no frame
             continue;

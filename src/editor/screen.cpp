@@ -15,6 +15,7 @@
 #include "editor/maplayer.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
+#include "editor/problemmark.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -161,6 +162,7 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
         drawRoutes(originColumn, originRow, mode);
         mapLayerKeep();
     }
+    drawProblemMark(originColumn, originRow);  // over the kept picture, never in it
     drawSprite(menu2Sprite, BackBuffer, 286, 0);
 
     // The one-based cell under the pointer; past the map's far edges it keeps counting.

@@ -3,6 +3,7 @@
 
 #include "editor/editor.h"
 #include "editor/panelnote.h"
+#include "editor/problemmark.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
 
@@ -57,6 +58,7 @@ void resetEditorState() {
     std::memset(fileNameArea, 0, sizeof fileNameArea);
     std::memset(cellObjectCount, 0, sizeof cellObjectCount);
     clearPanelNote();
+    clearProblemMark();
     overviewActive = false;
     resetNavigation();
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <sys/stat.h>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "devices/platform.h"
+#include "mission/doctor.h"
 #include "mission/missionfile.h"
 #include "resources/archive.h"
 #include "resources/datafind.h"
@@ -101,21 +103,60 @@ int runInfo(const std::string& file) {
     return ExitOk;
 }
 
-int runCheck(const std::vector<std::string>& files) {
+// The doctor's problems of one file: "FILE: error: TEXT" lines, or JSON.
+void printProblems(const std::string& file, const ProblemList& problems, nlohmann::json* json) {
+    if (json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 0; i < problems.count; i++) {
+            const MissionProblem& p = problems.items[i];
+            nlohmann::json item = {{"severity", p.severity == ProblemError ? "error" : "warning"},
+                                   {"rule", problemRuleNames[p.rule]},
+                                   {"text", p.text}};
+            // Zero-based, as every index of the JSON.
+            if (p.column >= 0) item["cell"] = {{"column", p.column}, {"row", p.row}};
+            if (p.route >= 0) item["route"] = p.route;
+            if (p.target >= 0) item["target"] = p.target;
+            list.push_back(item);
+        }
+        json->push_back({{"file", file},
+                         {"errors", problems.errors},
+                         {"warnings", problems.warnings},
+                         {"problems", list}});
+        return;
+    }
+    for (int i = 0; i < problems.count; i++)
+        std::printf("%s: %s: %s\n", file.c_str(), problems.items[i].severity == ProblemError ? "error" : "warning",
+                    problems.items[i].text);
+    if (problems.total > problems.count)
+        std::printf("%s: and %d more problems\n", file.c_str(), problems.total - problems.count);
+    if (problems.total == 0) std::printf("%s: ok\n", file.c_str());
+}
+
+int runCheck(const std::vector<std::string>& files, bool strict, bool asJson) {
     static Mission m;
+    static ProblemList problems;
+    nlohmann::json json = nlohmann::json::array();
     int status = ExitOk;
     for (const std::string& file : files) {
         std::string error;
         size_t trailing = 0;
         if (!readMissionFile(file, m, error, &trailing)) {
             reportError(file, error);
+            if (asJson) json.push_back({{"file", file}, {"unreadable", error}});
             status = ExitInvalid;
             continue;
         }
-        std::printf("%s: ok\n", file.c_str());
         if (trailing > 0)
             reportWarning(file, std::to_string(trailing) + " bytes after the end of the mission are ignored");
+        if (!strict) {
+            std::printf("%s: ok\n", file.c_str());
+            continue;
+        }
+        checkMission(m, problems);
+        printProblems(file, problems, asJson ? &json : nullptr);
+        if (problems.errors > 0) status = ExitInvalid;
     }
+    if (asJson) std::printf("%s\n", json.dump(2).c_str());
     return status;
 }
 
@@ -132,6 +173,76 @@ bool loadArchive(const std::string& named, uint8_t palette[768]) {
         return false;
     }
     return true;
+}
+
+// The same file by another name (a link, a path through ".."), or not.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Writes the global mission to file through the editor's own save, the
+// editor's reader taking it back before it replaces the output (as import does).
+bool writeMission(const std::string& file, std::string& error) {
+    std::string temp;
+    if (!makeTempBeside(file, temp, error)) return false;
+    const uint8_t saved = saveMission(temp.c_str());
+    if (saved != MissionOk) {
+        const int saveErrno = errno;
+        discardTemp(temp);
+        error = saved == MissionMalformed ? std::string("cannot write the mission: the file cannot hold it")
+                                          : std::string("cannot write the mission: ") + std::strerror(saveErrno);
+        return false;
+    }
+    static Mission check;
+    if (!readMissionFile(temp, check, error)) {
+        discardTemp(temp);
+        error = "the written mission does not read back: " + error;
+        return false;
+    }
+    return commitTemp(temp, file, error);
+}
+
+int runFix(const std::string& in, const std::string& out) {
+    if (sameFile(in, out)) {
+        reportError(out, "is the input itself; fix leaves the input as it was, so name another file");
+        return ExitUsage;
+    }
+    std::string error;
+    if (!readMissionFile(in, mission, error)) {
+        reportError(in, error);
+        return ExitInvalid;
+    }
+    struct Context {
+        const std::string& file;
+    } context{in};
+    const int changes = fixMission(
+        mission,
+        [](void* c, bool changed, const char* text) {
+            std::printf("%s: %s: %s\n", static_cast<Context*>(c)->file.c_str(), changed ? "fixed" : "left", text);
+        },
+        &context);
+    // What Save refuses is not written either.
+    const char* refusal = mission.targetCount <= 0   ? "no target is left"
+                          : mission.objectCount <= 0 ? "no object is left"
+                          : mission.routeCount <= 0  ? "no route is left"
+                                                     : nullptr;
+    if (refusal) {
+        reportError(in, std::string(refusal) + ", which the editor would refuse to save; " + out + " is not written");
+        return ExitInvalid;
+    }
+    if (!writeMission(out, error)) {
+        reportError(out, error);
+        return ExitInvalid;
+    }
+    const int left = countMissionErrors(mission);
+    std::printf("%s: %d change%s, written to %s\n", in.c_str(), changes, changes == 1 ? "" : "s", out.c_str());
+    if (left > 0) {
+        reportError(out, std::to_string(left) + (left == 1 ? " error remains" : " errors remain") +
+                             " that cannot be mended without guessing");
+        return ExitInvalid;
+    }
+    return ExitOk;
 }
 
 struct RenderArgs {
@@ -335,6 +446,23 @@ int run(int argc, char** argv) {
         "check", "Reads each mission with the editor's reader: prints FILE: ok, or what is wrong and the byte offset "
                  "where reading stopped; exit 1 when any file is unsound");
     check->add_option("FILE", checkFiles, "mission files (.MAP)")->required();
+    bool checkStrict = false, checkJson = false;
+    auto* strictFlag = check->add_flag(
+        "--strict", checkStrict,
+        "also run the mission doctor: one line per problem, FILE: error: TEXT or FILE: warning: TEXT, cells one-based "
+        "(column, row); exit 1 when any file has an error, 0 when there are only warnings");
+    check->add_flag("--json", checkJson, "with --strict: print the problems as JSON (cells zero-based)")->needs(strictFlag);
+
+    std::string fixIn, fixOut;
+    auto* fix = app.add_subcommand(
+        "fix", "Mends what can be mended without guessing, as the editor's clicks would: removes objects outside the "
+               "map (never the first, the commando) and the targets naming them, route points and CHECKPOINT targets "
+               "outside the map, routes left without points, targets naming no object, objects beyond the 7th in a "
+               "cell (the latest first); sets units on a missing route to no route. Prints each change, writes OUT "
+               "with the editor's own save and leaves IN as it was; writes nothing when Save would refuse the result. "
+               "Exit 1 when errors remain that it cannot mend");
+    fix->add_option("IN", fixIn, "mission file (.MAP) to mend")->required();
+    fix->add_option("OUT", fixOut, "mission file (.MAP) to write")->required();
 
     RenderArgs renderArgs;
     auto* render = app.add_subcommand(
@@ -406,7 +534,8 @@ int run(int argc, char** argv) {
     }
 
     if (info->parsed()) return runInfo(infoFile);
-    if (check->parsed()) return runCheck(checkFiles);
+    if (check->parsed()) return runCheck(checkFiles, checkStrict, checkJson);
+    if (fix->parsed()) return runFix(fixIn, fixOut);
     if (render->parsed()) return runRender(renderArgs);
     if (exportCommand->parsed() && exportFormat == "tmx") return runExportTiled(exportMap, exportJson, exportResources);
     if (exportCommand->parsed()) return runExport(exportMap, exportJson);

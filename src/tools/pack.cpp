@@ -16,10 +16,10 @@
 //   its pixels are 255 (rows of 255 below a glyph are not part of it). Stored
 //   in the font layout with big-endian offsets.
 // - Run-length coded with escape byte 0: menu, menu2, uusimenu, setmenu,
-//   filemenu; with escape 1: helppi, helppi2. A pixel equal to the escape byte is
+//   filemenu; with escape 1: helppi, helppi2, helppi4. A pixel equal to the escape byte is
 //   stored as a run of length 1 or more. Every other picture is stored plain.
 // - Entries go in the fixed order of familyNames() below; `pack` insists on
-//   exactly those 115 names. The archive is written to a temporary file and
+//   exactly those 116 names. The archive is written to a temporary file and
 //   renamed into place, so a failed pack leaves no partial output.
 // - unpack writes col.gpl, font.png and one indexed PNG per picture with the
 //   archive's palette, so that packing the result gives the same archive.
@@ -74,6 +74,7 @@ const std::vector<std::string>& familyNames() {
         names.push_back("col");
         names.push_back("helppi");
         names.push_back("helppi2");
+        names.push_back("helppi4");
     }
     return names;
 }
@@ -83,7 +84,7 @@ int escapeFor(const std::string& name) {
     static const char* coded[] = {"menu", "menu2", "uusimenu", "setmenu", "filemenu"};
     for (const char* c : coded)
         if (name == c) return 0;
-    return name == "helppi" || name == "helppi2" ? 1 : -1;
+    return name == "helppi" || name == "helppi2" || name == "helppi4" ? 1 : -1;
 }
 
 std::string lower(std::string s) {
