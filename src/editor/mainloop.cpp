@@ -9,6 +9,7 @@
 #include "devices/platform.h"
 #include "dialogs/dialogs.h"
 #include "editor/arguments.h"
+#include "editor/closing.h"
 #include "editor/editor.h"
 #include "editor/maplayer.h"
 #include "editor/history.h"
@@ -238,6 +239,7 @@ void mainLoopPass() {
     // every button is up.
     if ((mouseButtons & (MouseLeft | MouseRight)) == 0) historyCommit();
     recoveryPass();
+    closingPass();  // the window's close button, answered on the main screen
     updateWindowTitle();
 
     handleShortcutKeys();
@@ -267,7 +269,7 @@ void mainLoopPass() {
         showHelp();
         dropDialogInput();
     }
-    if (isKeyDown(KeyBits, ScanEscape)) quitRequested = true;
+    if (isKeyDown(KeyBits, ScanEscape)) escapeQuit();
     idlePassEnded();
 }
 
@@ -286,6 +288,7 @@ void runMainLoop() {
 int editorMain(int, char**) {
     startEditor();
     recoveryStart();
+    closingInstall();
     runMainLoop();
     recoveryOnExit();  // Escape ends at once, the unsaved work kept
     return 1;  // the quit test's answer, and the program's exit status
