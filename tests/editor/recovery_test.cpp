@@ -700,4 +700,77 @@ TEST_F(RecoveryTest, AListedCopyIsOpenedAsThisRunsOwnDeletedOrKeptForLater) {
     }
 }
 
+// The window's close button with each answer of its question.
+TEST_F(RecoveryTest, ClosingTheWindowAsksWhatToDoWithUnsavedChanges) {
+    enum Ends { Stays, EndsNow };
+    const struct Case {
+        const char* name;
+        bool edited;
+        bool dialogFirst;  // a dialog is open when the window is closed
+        std::vector<ScriptKey> reply;
+        int clickX;  // or a click on a button, 0 for none
+        Ends ends;
+        bool saved;
+        bool recoveryKept;
+        bool noTarget = false;  // the save is refused: a yes that saves nothing
+    } cases[] = {
+        {"no changes: ends at once", false, false, {}, 0, EndsNow, false, false},
+        {"yes: saved, then ends", true, false, {keyPress(0x15), keyRelease(0x15)}, 0, EndsNow, true, false},
+        {"yes by its button", true, false, {}, 97, EndsNow, true, false},
+        {"no: ends without keeping", true, false, {keyPress(0x31), keyRelease(0x31)}, 0, EndsNow, false, false},
+        {"no by its button", true, false, {}, 160, EndsNow, false, false},
+        {"cancel by Escape: stays", true, false, {keyPress(ScanEscape), keyRelease(ScanEscape)}, 0, Stays, false, true},
+        {"cancel by its button", true, false, {}, 223, Stays, false, true},
+        {"yes but the save is refused: stays", true, false, {keyPress(0x15), keyRelease(0x15), keyPress(0x39),
+         keyRelease(0x39)}, 0, Stays, false, true, true},
+        {"an open dialog (the help) gives way first", true, true, {keyPress(0x31), keyRelease(0x31)}, 0, EndsNow, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetMission(mission);
+        mission.objects[0] = {1, 1, 0};
+        mission.objectCount = 1;
+        mission.routes[0].pointCount = 1;
+        mission.routeCount = 1;
+        mission.targets[0] = {TargetGo, 3, 1};
+        mission.targetCount = 1;
+        ASSERT_EQ(saveMission("OWN.MAP"), MissionOk);
+        if (c.noTarget) mission.targetCount = 0;
+        const std::string before = fileContents("OWN.MAP");
+        std::strcpy(missionFileName, "OWN.MAP");
+        historyReset();
+        recoveryStart();
+        closingInstall();
+        Script s;
+        if (c.edited) {
+            s = paint(4, 4);
+            s.move(160, 100);
+        }
+        if (c.dialogFirst) s.move(300, 196, MouseLeft).move(300, 196);  // the help button
+        ScriptStep closing = stepAt(160, 100);
+        closing.closeWindow = true;
+        s.steps.push_back(closing);
+        s.move(160, 100).move(160, 100).move(160, 100);
+        for (const ScriptKey& k : c.reply) {  // a step each, as a person presses and lets go
+            ScriptStep r = stepAt(160, 100);
+            r.keys = {k};
+            s.steps.push_back(r);
+        }
+        if (c.clickX) s.click(c.clickX, 85);
+        const size_t extra = 6;
+        for (size_t i = 0; i < extra; i++) s.move(160, 100);
+        testing::internal::CaptureStderr();
+        run(s);
+        const size_t left = headlessStepsLeft();
+        recoveryOnExit();  // as the program's end does
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(left > 0, c.ends == EndsNow) << left;
+        EXPECT_EQ(fileContents("OWN.MAP") != before, c.saved);
+        EXPECT_EQ(fileExists("RECOVER.MAP"), c.recoveryKept);
+        recoveryStop();
+        closingReset();
+        removeAll();
+    }
+}
+
 }  // namespace
