@@ -157,6 +157,7 @@ void platformInstallSignalHandlers() {
 void (*platformWindowCloseHandler)() = nullptr;
 
 void platformWindowClosed() {
+    platformInputSerial++;  // something to answer: a waiting loop runs its next turn
     if (platformWindowCloseHandler)
         platformWindowCloseHandler();
     else
