@@ -273,8 +273,8 @@ void* writeImage(void*) {
 void tellStateFolder() {
     if (!stateNoteDue) return;
     stateNoteDue = false;
-    char note[sizeof claim.path + 64];
-    std::snprintf(note, sizeof note, "THIS FOLDER CANNOT BE WRITTEN. WORK KEPT IN %s", claim.path);
+    char note[sizeof claim.path + 96];
+    std::snprintf(note, sizeof note, "THIS FOLDER COULD NOT TAKE THE RECOVERY FILE. YOUR WORK IS KEPT IN %s", claim.path);
     showPanelNoteUntilClick(note);
 }
 

@@ -133,9 +133,9 @@ void drawList(int count, int marked, int first) {
     fillRect(BackBuffer, BoxLeft, BoxTop, BoxLeft + 1, BoxBottom, Light);
     fillRect(BackBuffer, BoxRight - 1, BoxTop, BoxRight, BoxBottom, Dark);
     drawText(160, 28, BackBuffer, editorFont, RecoveryListTitle, 1, 1);
-    drawLabel(22, 42, "MISSION");
-    drawLabel(132, 42, "KEPT AT");
-    drawLabel(232, 42, "COPY");
+    drawLabel(RecoveryColumnMission, 42, "MISSION");
+    drawLabel(RecoveryColumnTime, 42, "KEPT AT");
+    drawLabel(RecoveryColumnCopy, 42, "COPY");
     fillRect(BackBuffer, 20, 50, 300, 51, Dark);
     for (int i = 0; i < VisibleRows && first + i < count; i++) {
         const FoundRecovery& f = found[first + i];
@@ -145,16 +145,21 @@ void drawList(int count, int marked, int first) {
         char name[16] = "";
         std::strncat(name, slash ? slash + 1 : f.mission, sizeof name - 1);
         capitals(name);
-        drawLabel(22, y, name);
+        drawLabel(RecoveryColumnMission, y, name);
         char when[24];
         struct tm local;
         localtime_r(&f.written, &local);
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-        drawLabel(132, y, when);
+        drawLabel(RecoveryColumnTime, y, when);
         char copyName[20];
         std::snprintf(copyName, sizeof copyName, "%s%s", f.inStateFolder ? "~ " : "", f.name);
-        drawLabel(232, y, copyName);
+        drawLabel(RecoveryColumnCopy, y, copyName);
     }
+    for (int i = 0; i < count; i++)
+        if (found[i].inStateFolder) {
+            drawLabel(RecoveryColumnMission, RowTop + RowHeight * VisibleRows + 2, "~ KEPT IN YOUR STATE FOLDER");
+            break;
+        }
     if (first > 0) drawLabel(296, RowTop, "<");
     if (first + VisibleRows < count) drawLabel(296, RowTop + RowHeight * (VisibleRows - 1), ">");
     drawButton(OpenButton, "OPEN");

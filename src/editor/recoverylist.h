@@ -2,6 +2,7 @@
 // offered to the designer: open one, delete one, or keep them for later.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 
 struct FoundRecovery {
@@ -22,6 +23,11 @@ int findRecoveries(const char* folder, FoundRecovery* out, int capacity);
 // LATER keeps them all; DELETE removes the marked one (after asking); OPEN
 // loads it as this run's own recovery, the mission keeping its file name.
 void offerFoundRecoveries(const char* folder);
+
+// Where the list's columns start (mission, time kept, copy) and where the
+// rows end.
+constexpr int16_t RecoveryColumnMission = 22, RecoveryColumnTime = 112, RecoveryColumnCopy = 206,
+                  RecoveryRowEnd = 294;
 
 extern const char* const RecoveryListTitle;
 extern const char* const QuestionDeleteCopy;

@@ -773,4 +773,100 @@ TEST_F(RecoveryTest, ClosingTheWindowAsksWhatToDoWithUnsavedChanges) {
     }
 }
 
+int16_t textWidth(const char* text) {
+    int16_t width = 0;
+    uint8_t unused = 0;
+    measureText(editorFont, text, static_cast<int>(std::strlen(text)), 1, width, unused);
+    return width;
+}
+
+// The new screens with the real art, written as PNG for a person to look at,
+// and the room their texts need.
+TEST_F(RecoveryTest, TheNewScreensAreWrittenAndTheirTextsFit) {
+    // The list's columns: the widest mission name, time and copy name.
+    EXPECT_LT(RecoveryColumnMission + textWidth("WWWWWWWW.MAP"), RecoveryColumnTime);
+    EXPECT_LT(RecoveryColumnTime + textWidth("2026-12-28 20:08"), RecoveryColumnCopy);
+    for (const char* copy : {"~ RECOVER8.MAP", "~ RECOV88.MAP"}) EXPECT_LT(RecoveryColumnCopy + textWidth(copy), RecoveryRowEnd);
+    EXPECT_LE(textWidth("ENTER: OPEN   DEL: DELETE   ESC: LATER"), 306 - 14 - 8);
+    EXPECT_LE(textWidth("Y OR ENTER: YES   N: NO   ESC: CANCEL"), 270 - 50 - 8);
+    for (const char* q : {QuestionSaveInMissions, QuestionQuitUnkept, QuestionSaveChanges, QuestionDeleteCopy,
+                          "FILE EXISTS. REPLACE IT? IT CHANGED AFTER THIS COPY"}) {
+        // The question box breaks a text once: each half fits its 208 pixels.
+        const char* space = std::strrchr(q, ' ');
+        int16_t best = textWidth(q);
+        for (const char* c = q; (c = std::strchr(c, ' ')); c++) {
+            const int16_t first = [&] {
+                int16_t w = 0;
+                uint8_t u = 0;
+                measureText(editorFont, q, static_cast<int>(c - q), 1, w, u);
+                return w;
+            }();
+            if (first <= 208) best = std::min<int16_t>(best, std::max(first, textWidth(c + 1)));
+        }
+        EXPECT_LE(best, 208) << q;
+        (void)space;
+    }
+
+    const std::string dir = std::string(BUILD_DIR) + "/frames";
+    std::filesystem::create_directories(dir);
+    auto writeWhere = [&](const char* name, auto shows) {
+        const auto& frames = headlessFrames();
+        for (size_t i = frames.size(); i-- > 0;)
+            if (shows(frames[i].pixels)) {
+                EXPECT_TRUE(writeFramePng((dir + "/" + name).c_str(), frames[i].pixels.data(),
+                                          frames[i].palette.data(), 3));
+                return;
+            }
+        ADD_FAILURE() << "no frame shows " << name;
+    };
+    auto listShown = [](const std::vector<uint8_t>& p) { return p[22 * 320 + 100] == 26 && p[177 * 320 + 100] == 27; };
+    auto questionShown = [](const std::vector<uint8_t>& p) {
+        return p[55 * 320 + 100] == 26 && p[104 * 320 + 100] == 27;
+    };
+
+    // The list: three copies, one of them in the state folder.
+    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::create_directories(state + "/mission-editor");
+    const struct {
+        std::string map, mission, when;
+    } copies[] = {{"RECOVER.MAP", here + "/DESERT.MAP", "2026-12-12T18:05:00Z"},
+                  {"RECOVER1.MAP", "UNTITLED", "2026-12-13T07:41:00Z"},
+                  {stateFile("RECOVER.MAP"), here + "/HARBOUR.MAP", "2026-12-10T09:30:00Z"}};
+    for (const auto& c : copies) {
+        std::ofstream(c.map, std::ios::binary) << imageOf(painted());
+        char info[4200];
+        recoveryInfoPathOf(c.map.c_str(), info, sizeof info);
+        std::ofstream(info) << c.mission << "\n" << here << "\n" << c.when << "\n";
+    }
+    Script s;
+    s.key(0x50, true).key(0x50, false).key(0x53, true).key(0x53, false).move(160, 100);  // down, Delete: asks
+    s.key(0x31, true).key(0x31, false).key(ScanEscape, true).key(ScanEscape, false);      // no; later
+    runProgram(s);
+    writeWhere("recovery-list.png", listShown);
+    writeWhere("recovery-delete-question.png", questionShown);
+    removeAll();
+    std::filesystem::remove_all(state + "/mission-editor");
+
+    // The note of a copy in the state folder, then the close question.
+    FILE* (*opener)(int) = missionTempStreamOpener;
+    missionTempStreamOpener = fullWorkFolder;
+    recoveryStart();
+    closingInstall();
+    testing::internal::CaptureStderr();
+    run(paint(1, 1));
+    recoveryWaitForRefresh();
+    headlessClearFrames();
+    run(Script().move(160, 100).move(160, 100));
+    missionTempStreamOpener = opener;
+    writeWhere("recovery-state-folder-note.png", [](const std::vector<uint8_t>& p) { return p[166 * 320 + 150] == 12; });
+    ScriptStep closing = stepAt(160, 100);
+    closing.closeWindow = true;
+    Script c;
+    c.steps.push_back(closing);
+    c.move(160, 100).move(160, 100).click(223, 85);
+    run(c);
+    writeWhere("close-question.png", questionShown);
+    testing::internal::GetCapturedStderr();
+}
+
 }  // namespace
