@@ -403,6 +403,19 @@ TEST_F(RecoveryTest, AFileThisRunDidNotWriteIsNeverOverwrittenNorRemoved) {
     }
 }
 
+// The mission's own file name is never claimed, even while no file of that
+// name is on disk (a mission named RECOVER.MAP whose file was moved away).
+TEST_F(RecoveryTest, TheMissionsOwnNameIsNeverClaimed) {
+    std::strcpy(missionFileName, "RECOVER.MAP");
+    recoveryStart();
+    run(paint(1, 1));
+    recoveryWaitForRefresh();
+    EXPECT_EQ(std::filesystem::path(recoveryFilePath()).filename(), "RECOVER1.MAP");
+    EXPECT_FALSE(fileExists("RECOVER.MAP"));
+    EXPECT_EQ(infoOf("RECOVER1.MAP").substr(0, infoOf("RECOVER1.MAP").find('\n')),
+              std::filesystem::current_path().string() + "/RECOVER.MAP");
+}
+
 // The temporary files of the work folder's writes fail as on a full disk; the
 // state folder's succeed.
 FILE* fullWorkFolder(int fd) {
