@@ -34,6 +34,14 @@ void splitLines(const char* text, std::string& first, std::string& second) {
     first = text;
     second.clear();
     if (textWidth(text, length) <= TextRoom) return;
+    // Two sentences read best one a line, when both fit.
+    for (int i = length - 1; i > 1; i--)
+        if (text[i] == ' ' && (text[i - 1] == '.' || text[i - 1] == '?') && textWidth(text, i) <= TextRoom &&
+            textWidth(text + i + 1, length - i - 1) <= TextRoom) {
+            first.assign(text, i);
+            second.assign(text + i + 1);
+            return;
+        }
     for (int i = length - 1; i > 0; i--)
         if (text[i] == ' ' && textWidth(text, i) <= TextRoom) {
             first.assign(text, i);

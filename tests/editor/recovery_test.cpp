@@ -880,6 +880,20 @@ TEST_F(RecoveryTest, TheNewScreensAreWrittenAndTheirTextsFit) {
     run(c);
     writeWhere("close-question.png", questionShown);
     testing::internal::GetCapturedStderr();
+
+    // The two-line questions, answered no.
+    const struct {
+        const char* text;
+        const char* file;
+    } questions[] = {{QuestionSaveInMissions, "save-in-missions-question.png"},
+                     {QuestionQuitUnkept, "quit-unkept-question.png"},
+                     {"FILE EXISTS. REPLACE IT? IT CHANGED AFTER THIS COPY", "first-save-changed-question.png"}};
+    for (const auto& q : questions) {
+        headlessClearFrames();
+        headlessScript(Script().move(160, 100).key(0x31, true).key(0x31, false).steps);
+        EXPECT_FALSE(askQuestion(q.text));
+        writeWhere(q.file, questionShown);
+    }
 }
 
 }  // namespace
