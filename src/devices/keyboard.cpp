@@ -171,6 +171,9 @@ void installExitHooks() {
 }
 
 void fatalError(const char* message) {
+    // The way out's duties (the unsaved work first) come before anything is
+    // said: an output nobody reads any more must not stop them.
+    runExitHooks();
     if (platform && platform->videoIsOpen()) platform->videoClose();
     std::printf("%s\n", message);
     std::fflush(stdout);

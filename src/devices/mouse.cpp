@@ -87,6 +87,7 @@ void erasePointer(uint8_t* frame, uint8_t* save) {
 uint32_t idleWatchStart() { return platformInputSerial - 1; }
 
 void idleUntilInput(uint32_t& seen) {
+    runDialogDuty();
     // Short enough that a quit asked for by a signal, which wakes no wait,
     // still ends the program at once to a person's eye.
     if (platformInputSerial == seen && (mouseButtons & (MouseLeft | MouseRight)) == 0) platform->waitInput(100);

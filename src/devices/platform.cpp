@@ -68,6 +68,7 @@ void consoleQueueClear() {
 
 static ConsoleKey takeKey() {
     while (consoleQueue.empty()) {
+        runDialogDuty();
         platform->waitInput(100);  // a text field redraws only on a key
         platform->pump();
         platformCheckQuit();
@@ -149,7 +150,21 @@ void platformInstallSignalHandlers() {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::signal(SIGHUP, onSignal);  // the terminal went away
+    // A closed pipe behind standard error must never stop the way out.
+    std::signal(SIGPIPE, SIG_IGN);
 }
+
+void (*platformWindowCloseHandler)() = nullptr;
+
+void platformWindowClosed() {
+    platformInputSerial++;  // something to answer: a waiting loop runs its next turn
+    if (platformWindowCloseHandler)
+        platformWindowCloseHandler();
+    else
+        platformQuitRequested = true;
+}
+
+void (*platformDialogDuty)() = nullptr;
 
 static std::string executableDir;
 

@@ -114,6 +114,21 @@ void platformTimerInterrupt();
 extern std::atomic<bool> platformQuitRequested;
 void platformCheckQuit();
 void platformInstallSignalHandlers();
+// The window's close button (the window manager's request, not a signal):
+// handed to the program's handler, which may ask first; without one the
+// program ends as for a signal.
+extern void (*platformWindowCloseHandler)();
+void platformWindowClosed();
+
+// ---- Duties while a dialog waits ----
+// Every loop that waits for the user outside the main screen (messages,
+// questions, the file selector, settings, help, text fields) calls this on
+// each of its turns: the program keeps its unsaved work there and answers a
+// closed window. Null for none.
+extern void (*platformDialogDuty)();
+inline void runDialogDuty() {
+    if (platformDialogDuty) platformDialogDuty();
+}
 
 // ---- Where the program's own files are ----
 // Directory of the running executable, with a trailing '/': the one the

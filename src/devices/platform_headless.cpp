@@ -111,7 +111,7 @@ void advance() {
         labelKey(k);
     }
     if (s.wheel != 0) platformWheel(s.wheel);
-    if (s.closeWindow) platformQuitRequested = true;
+    if (s.closeWindow) platformWindowClosed();
     curX = s.x < 0 ? 0 : (s.x > maxX ? maxX : s.x);
     curY = s.y < 0 ? 0 : (s.y > maxY ? maxY : s.y);
     curButtons = s.buttons & 3;

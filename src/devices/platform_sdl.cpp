@@ -77,7 +77,7 @@ void handleEvent(const SDL_Event& e) {
             platformQuitRequested = true;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) platformQuitRequested = true;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) platformWindowClosed();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 drawLastFrame();
             break;
@@ -408,8 +408,8 @@ void sdlShutdown() {
 // the display) and the program ends at once; returning would end it too.
 int onDisplayLost(Display*) {
     displayLost = true;
+    runExitHooks();  // the work is kept before anything is said
     std::fputs("ERROR: The connection to the display was lost\n", stderr);
-    runExitHooks();
     std::fflush(nullptr);
     _exit(1);
 }
@@ -424,6 +424,9 @@ void installSdlPlatform() {
         SDL_free(base);
     }
     setenv("SDL_VIDEO_X11_WMCLASS", "mission-editor", 0);
+    // The close button is answered by the editor (it may ask first), so it
+    // must not also arrive as a request to quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string message = std::string("ERROR: No display available: ") + SDL_GetError();
         fatalError(message.c_str());

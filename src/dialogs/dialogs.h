@@ -40,6 +40,13 @@ struct QuestionButton {
 };
 extern const QuestionButton QuestionYes;
 extern const QuestionButton QuestionNo;
+// A question with a way back: YES, NO or CANCEL by a click, Y or Enter (yes),
+// N (no), Escape (cancel).
+enum : int { AnswerCancel = 0, AnswerYes = 1, AnswerNo = 2 };
+int askQuestionWithCancel(const char* text);
+extern const QuestionButton QuestionThreeYes;
+extern const QuestionButton QuestionThreeNo;
+extern const QuestionButton QuestionThreeCancel;
 
 // The Open and Save buttons' work after the button hit. True when a file
 // selector or a question ran (the caller then sets pressState =
@@ -80,3 +87,4 @@ extern const char* const MessageHiddenName;
 extern const char* const MessageHowToGoOn;
 extern const char* const QuestionReplaceFile;
 extern const char* const QuestionOpenAnyway;
+extern const char* const QuestionSaveInMissions;

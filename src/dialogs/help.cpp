@@ -36,12 +36,14 @@ bool takeKeyPress(bool handler) {
 bool waitForKeyOrClick() {
     const bool handler = keyboardHandlerInstalled();
     while (handler && lastScanCode < 0x80) {
+        runDialogDuty();
         platform->pump();
         platformCheckQuit();
     }
     bool buttonWasDown = true;
     for (;;) {
         if (takeKeyPress(handler)) return true;
+        runDialogDuty();
         platform->waitInput(100);  // nothing to draw meanwhile
         platform->pump();
         platformCheckQuit();

@@ -2,8 +2,11 @@
 // file selector, the checks before a save, and loading or saving under the
 // chosen name.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "devices/mouse.h"
@@ -11,6 +14,7 @@
 #include "editor/editor.h"
 #include "editor/history.h"
 #include "editor/panelnote.h"
+#include "editor/recovery.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/missionfile.h"
@@ -23,6 +27,7 @@ const char* const MessageCannotRead = "CANNOT READ THAT FILE!";
 const char* const MessageNotMission = "NOT A SOUND MISSION FILE!";
 const char* const MessageNotSaved = "COULD NOT SAVE THE MISSION!";
 const char* const MessageHowToGoOn = "PRESS A KEY OR CLICK TO GO ON";
+const char* const QuestionSaveInMissions = "THIS FOLDER CANNOT BE WRITTEN. SAVE IN ~/MISSIONS?";
 
 namespace {
 
@@ -91,9 +96,28 @@ bool isRegularFile(const char* name) {
     return stat(name, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A save needs a folder it can write: in one it cannot (installed samples, a
+// read-only medium), the designer may save in ~/MISSIONS instead, which is
+// made if needed and becomes the working folder. False: no save now.
+bool saveFolderWritable(bool& moved) {
+    moved = false;
+    if (access(".", W_OK) == 0) return true;
+    if (!askQuestion(QuestionSaveInMissions)) return false;
+    const char* home = std::getenv("HOME");
+    char folder[4096];
+    if (!home || !home[0] || std::snprintf(folder, sizeof folder, "%s/MISSIONS", home) >= int(sizeof folder) ||
+        (mkdir(folder, 0777) != 0 && errno != EEXIST) || chdir(folder) != 0) {
+        showMessage(MessageNotSaved);
+        return false;
+    }
+    moved = true;
+    return true;
+}
+
 // Saves under fileName, which becomes the mission's name; on failure the old
 // name stays and the user is told.
 bool saveUnder(const char* fileName) {
+    if (!recoveryConfirmFirstSave(fileName)) return false;
     char previous[sizeof missionFileName];
     std::memcpy(previous, missionFileName, sizeof previous);
     if (fileName != missionFileName) std::snprintf(missionFileName, sizeof missionFileName, "%s", fileName);
@@ -142,6 +166,8 @@ void openMissionFile(const char* name) {
 bool saveMissionDialog() {
     if (!saveChecksPass()) return false;
     if (!saveDespiteErrors()) return true;
+    bool moved = false;
+    if (!saveFolderWritable(moved)) return true;
     drawTitlePlate("SAVE MISSION", "TYPE OR PICK A NAME, THEN OK", SaveIcon);
     const char* name = runFileSelector(1, missionHasFile() ? missionFileName : nullptr);
     if (name[0] == 0) return true;
@@ -165,6 +191,10 @@ bool quickSaveMission() {
     }
     if (!saveChecksPass()) return true;
     if (!saveDespiteErrors()) return true;
+    bool moved = false;
+    if (!saveFolderWritable(moved)) return true;
+    // In the folder just entered, a file of that name is another one.
+    if (moved && isRegularFile(missionFileName) && !askQuestion(QuestionReplaceFile)) return true;
     if (!saveUnder(missionFileName)) return true;
     char note[48];
     std::snprintf(note, sizeof note, "SAVED AS %s", missionFileName);

@@ -43,11 +43,13 @@ int modalPass(ModalInput& in, uint8_t* frame) {
 void modalEnd(uint8_t* frame, int event) {
     if (event > 0)
         while (isKeyDown(KeyBits, static_cast<uint8_t>(event))) {
+            runDialogDuty();
             drawPointer(cursorSprite, frame, PointerSave);
             flipFrame(frame);
         }
     if (event == ModalClick)
         while (mouseButtons & MouseLeft) {
+            runDialogDuty();
             drawPointer(cursorSprite, frame, PointerSave);
             flipFrame(frame);
         }

@@ -104,6 +104,11 @@ void historyMarkSaved() {
     savedSerial = current.serial;
 }
 
+void historyMarkUnsaved() {
+    if (!current.mission) historyReset();
+    savedSerial = 0;  // serials start above it, so no state of this history matches
+}
+
 bool missionModified() {
     if (!current.mission) return false;
     return current.serial != savedSerial || !missionEqualsCurrent();

@@ -18,6 +18,9 @@ bool historyRedo();
 // The mission now in memory is the one on disk (after a save, whose own
 // normalisation of the mission becomes part of the current state, not a step).
 void historyMarkSaved();
+// The mission now in memory is not what its file holds (a recovered copy):
+// it counts as unsaved until it is saved, whatever is undone.
+void historyMarkUnsaved();
 // True when the mission differs from the state last opened or saved.
 bool missionModified();
 int historyUndoCount();

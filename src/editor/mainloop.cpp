@@ -9,6 +9,7 @@
 #include "devices/platform.h"
 #include "dialogs/dialogs.h"
 #include "editor/arguments.h"
+#include "editor/closing.h"
 #include "editor/editor.h"
 #include "editor/maplayer.h"
 #include "editor/history.h"
@@ -247,6 +248,7 @@ void mainLoopPass() {
     // every button is up.
     if ((mouseButtons & (MouseLeft | MouseRight)) == 0) historyCommit();
     recoveryPass();
+    closingPass();  // the window's close button, answered on the main screen
     updateWindowTitle();
 
     handleShortcutKeys();
@@ -280,7 +282,7 @@ void mainLoopPass() {
         problemListScreen();
         pressState = PressAfterDialog;
     }
-    if (isKeyDown(KeyBits, ScanEscape)) quitRequested = true;
+    if (isKeyDown(KeyBits, ScanEscape)) escapeQuit();
     idlePassEnded();
 }
 
@@ -299,6 +301,7 @@ void runMainLoop() {
 int editorMain(int, char**) {
     startEditor();
     recoveryStart();
+    closingInstall();
     runMainLoop();
     recoveryOnExit();  // Escape ends at once, the unsaved work kept
     return 1;  // the quit test's answer, and the program's exit status

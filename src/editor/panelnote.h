@@ -13,3 +13,13 @@ bool drawPanelNote();
 void clearPanelNote();
 // True while a note is up (its going changes the frame).
 bool panelNoteShowing();
+
+// A note that must be read: it stays, on a plate over the foot of the map, in
+// as many lines as it needs, until the next click (a press begun after it
+// appeared). One at a time; a new one replaces it.
+void showPanelNoteUntilClick(const char* text);
+// Drawn by the screen after the map; ends the note on a new press.
+void drawLastingPanelNote();
+bool lastingPanelNoteShowing();
+// Its lines as drawn (tests).
+int lastingPanelNoteLines(char (*lines)[64], int capacity);

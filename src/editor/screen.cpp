@@ -188,6 +188,7 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
         tintBox(291, static_cast<int16_t>(18 * k + 20), 25, 17, BackBuffer, tintTableA);
     }
     drawSidePanel(static_cast<int16_t>(first), static_cast<int16_t>(listMode));
+    drawLastingPanelNote();  // over the map, after the map's picture was kept
     drawPointer(cursorSprite, BackBuffer, PointerSave);
     flipFrame(BackBuffer);
 }

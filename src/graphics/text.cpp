@@ -278,6 +278,7 @@ int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, u
             if (done) break;
             continue;
         }
+        runDialogDuty();
         drawPointer(pointerSprite, frame, pointerSave);
         flipFrame(frame);
         if ((mouseButtons & MouseLeft) == 0) {

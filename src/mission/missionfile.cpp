@@ -149,6 +149,15 @@ FILE* openTempStream(int fd) {
     return stream;
 }
 
+// The umask, read once while the program starts and has no other thread:
+// reading it means setting it, a change the whole process sees, which a
+// writer on another thread must never catch halfway.
+const mode_t startUmask = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}();
+
 // A new file gets the permissions an ordinary create would give it; a
 // replaced file keeps its own.
 void setTempPermissions(int fd, const char* fileName) {
@@ -157,9 +166,7 @@ void setTempPermissions(int fd, const char* fileName) {
     if (stat(fileName, &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~startUmask;
     }
     fchmod(fd, mode);
 }

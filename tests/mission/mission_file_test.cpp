@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "devices/keyboard.h"
 #include "mission_fixture.h"
@@ -556,4 +558,35 @@ TEST_F(MissionFile, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(WEXITSTATUS(status), MissionNotFound);
     EXPECT_EQ(readFileBytes(target), old);
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"LOCKED.MAP"});
+}
+
+// The refresh of the recovery file writes on a thread of its own while a save
+// may run: every new file must still get the permissions the umask gives.
+// The temporary files' modes are read as they are made; the writes then fail
+// at once (no disk work), so the two threads meet often.
+std::atomic<int> tempFilesSeen{0}, tempFilesWrongMode{0};
+mode_t expectedTempMode = 0;
+FILE* noteModeThenFail(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) == 0 && (info.st_mode & 07777) != expectedTempMode) tempFilesWrongMode++;
+    tempFilesSeen++;
+    close(fd);
+    return std::fopen("/dev/null", "wb");  // fsync refuses it: the write fails before any rename
+}
+
+TEST_F(MissionFile, NewFilesWrittenOnTwoThreadsAtOnceKeepTheUmasksPermissions) {
+    expectedTempMode = 0666u & ~currentUmask();
+    TempStreamOpener failing(noteModeThenFail);
+    constexpr int WritesEach = 20000;
+    const uint8_t bytes[16] = {1, 2, 3};
+    auto writeMany = [&](const char* name) {
+        const std::string file = path(name);
+        for (int i = 0; i < WritesEach; i++) replaceFileSafely(file.c_str(), bytes, sizeof bytes);
+    };
+    std::thread other(writeMany, "A.MAP");
+    writeMany("B.MAP");
+    other.join();
+    EXPECT_EQ(tempFilesSeen, 2 * WritesEach);
+    EXPECT_EQ(tempFilesWrongMode, 0);
+    EXPECT_TRUE(filesInDir().empty());
 }
