@@ -80,9 +80,17 @@ void handleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) platformQuitRequested = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 drawLastFrame();
+            // Gone with no button held, the pointer touches no edge (with one
+            // held, the window keeps it and its moves).
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && buttons == 0) {
+                platformInputSerial++;
+                platformPointerOutside = true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_ENTER) platformPointerOutside = false;
             break;
         case SDL_MOUSEMOTION:
             platformInputSerial++;
+            platformPointerOutside = false;
             setMouseFromWindow(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -94,6 +102,10 @@ void handleEvent(const SDL_Event& e) {
             else
                 buttons &= ~bit;
             setMouseFromWindow(e.button.x, e.button.y);
+            // Let go outside the window: the pointer is out there now.
+            const WindowGeometry g = windowGeometry();
+            platformPointerOutside = buttons == 0 && (e.button.x < 0 || e.button.y < 0 || e.button.x >= g.winW ||
+                                                      e.button.y >= g.winH);
             break;
         }
         case SDL_KEYDOWN:
