@@ -69,7 +69,8 @@ bool parseEditorArguments(int argc, char** argv, int& status) {
     app.set_version_flag("--version", Version);
     app.footer(
         "With a DIRECTORY the editor works there: Open lists its mission files and Save writes there. With a FILE "
-        "it works in the file's directory and opens the file at start. Without either, the current directory.\n"
+        "it works in the file's directory and opens the file at start; a FILE not there yet starts the empty "
+        "mission under its name. Without either, the current directory.\n"
         "Exit status: 1 when the editor ends (Escape, a closed window, or an error it names), 0 after --help or "
         "--version, 2 for a usage error.\n"
         "See mission-editor(1) for the keys and the mouse.");
