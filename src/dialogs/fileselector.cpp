@@ -135,11 +135,20 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
     // A held arrow moves one name at once, then one every six ticks.
     int arrowHeld = 0;
     uint32_t arrowStepAt = 0;
-    const FieldStopArea okAndCancel[2] = {
+    // A click on OK, Cancel, the list or an arrow ends the typing as Enter
+    // does and then counts as that click: typing, which starts with any key,
+    // never keeps the rest of the dialog from the mouse.
+    const FieldStopArea fieldStops[5] = {
         {static_cast<int16_t>(x0 + 7), static_cast<int16_t>(y0 + 87), static_cast<int16_t>(x0 + 39),
          static_cast<int16_t>(y0 + 95)},
         {static_cast<int16_t>(x0 + 45), static_cast<int16_t>(y0 + 87), static_cast<int16_t>(x0 + 83),
          static_cast<int16_t>(y0 + 95)},
+        {static_cast<int16_t>(x0 + 8), static_cast<int16_t>(y0 + 6), static_cast<int16_t>(x0 + 64),
+         static_cast<int16_t>(y0 + 74)},
+        {static_cast<int16_t>(x0 + 72), static_cast<int16_t>(y0 + 7), static_cast<int16_t>(x0 + 78),
+         static_cast<int16_t>(y0 + 12)},
+        {static_cast<int16_t>(x0 + 72), static_cast<int16_t>(y0 + 74), static_cast<int16_t>(x0 + 78),
+         static_cast<int16_t>(y0 + 79)},
     };
 
     // Typed keys reach the name box while the list, the arrows and Escape
@@ -148,14 +157,14 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
     platformConsoleEcho = typingAllowed != 0;
     consoleQueueClear();
     bool escaped = false;
-    // The name box as a text field until Enter, Escape or a click on OK or
-    // Cancel, which then counts as that button's click (mx, my).
+    // The name box as a text field until Enter, Escape or a click on one of
+    // fieldStops, which then counts as that click (mx, my).
     auto typeIntoNameBox = [&](int16_t& mx, int16_t& my) {
         char before[15];
         std::memcpy(before, typedName, sizeof before);
         erasePointer(frame, pointerSave);
         const int ended = editTextFieldWithPointer(x0 + 9, y0 + 77, 4, 7, frame, font, typedName, 12, 47, 90, 190, 1,
-                                                   pointerSprite, pointerSave, okAndCancel, 2, initialSelected);
+                                                   pointerSprite, pointerSave, fieldStops, 5, initialSelected);
         if (ended > 0) {
             mx = mouseX;
             my = mouseY;

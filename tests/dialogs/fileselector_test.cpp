@@ -259,6 +259,15 @@ TEST_F(DialogTest, TypedKeysGoToTheNameBoxAtOnce) {
         EXPECT_FALSE(consoleKeyWaiting()) << "nothing typed is left for the editor";
         EXPECT_EQ(isKeyDown(KeyBits, ScanEscape), 0);
     }
+    // Typing never keeps the list from the mouse: a click on a row ends it
+    // and picks the row.
+    std::vector<ScriptStep> s;
+    ScriptStep typing = stepAt(ListX, rowY(3));
+    typing.keys = typeText("x");
+    s.push_back(typing);
+    click(s, ListX, rowY(0));
+    click(s, OkX, OkY);
+    EXPECT_EQ(runSelector(s, 1), "LISTED.MAP");
 }
 
 TEST_F(DialogTest, NamesAreShownInCapitalsAndHandedBackAsTheyAre) {
