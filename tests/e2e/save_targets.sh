@@ -2,7 +2,8 @@
 # Every save lands in the right file and every key does what it says, in the
 # real program under a real X server without a window manager: NEW gives an
 # untitled mission that no save writes over the old file; Ctrl+S on a mission
-# opened under another name asks for a name; a save through a symbolic link
+# opened under another name asks for a name, one named on the command line
+# but not there yet is saved under that name; a save through a symbolic link
 # writes the file it names and keeps the link; a named pipe is never replaced
 # (by the editor or by mission-tool, which writes into it); typed keys go to
 # the Save dialog's name box; Escape closes every dialog and never ends the
@@ -132,6 +133,17 @@ click $SELECTOR_OK
 [ -f "$M/RENAMED.MAP" ] || fail "Ctrl+S on desert.json did not ask for a name (files: $(ls "$M"))"
 expect_title "RENAMED.MAP - Mission editor" "after saving desert.json's mission"
 quit_editor "$WORK/editor2.log"
+
+# ---- A file not there yet: the empty mission, which Ctrl+S saves under its name ----
+start_editor "$WORK/editor-new.log" BRANDNEW.MAP
+key space
+expect_title "BRANDNEW.MAP - Mission editor" "for a file not there yet"
+[ -e "$M/BRANDNEW.MAP" ] && fail "BRANDNEW.MAP was written before any save"
+place_route_commando_go
+ctrl_s
+quit_editor "$WORK/editor-new.log"
+expected_routed_mission "$WORK/brandnew-expected.map" ""
+same_bytes "$WORK/brandnew-expected.map" "$M/BRANDNEW.MAP" "BRANDNEW.MAP, saved by Ctrl+S"
 
 # ---- Ctrl+S through a link writes the file it names ----
 # The same edit, once on a plain copy and once through the link.
