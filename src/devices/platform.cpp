@@ -46,6 +46,8 @@ static bool isShiftOrLockKey(uint8_t scanCode) {
 }
 
 uint32_t platformInputSerial = 0;
+bool platformConsoleEcho = false;
+bool platformPointerOutside = false;
 
 void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t character) {
     platformInputSerial++;
@@ -53,7 +55,7 @@ void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t cha
     if (platformKeyboardHandler) {
         if (extended) platformKeyboardHandler(0xE0);
         platformKeyboardHandler(pressed ? scanCode : static_cast<uint8_t>(scanCode | 0x80));
-        return;
+        if (!platformConsoleEcho) return;
     }
     if (!pressed || isShiftOrLockKey(scanCode)) return;
     if (consoleQueue.size() < 64) consoleQueue.push_back({scanCode, character});

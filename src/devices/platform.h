@@ -58,6 +58,9 @@ extern uint32_t vgaDataWriteCount;      // bytes written to the data port, for t
 // console key queue instead (releases are dropped), as DOS would buffer them.
 extern void (*platformKeyboardHandler)(uint8_t byte);
 void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t character);
+// While set, presses reach the console queue even with the handler in: a
+// dialog that watches held keys and takes typed characters as well.
+extern bool platformConsoleEcho;
 // Console input without echo: the character code, or 0 followed by the scan
 // code on the next call for keys without a character. Blocks (pumping events).
 int consoleReadKey();
@@ -93,6 +96,11 @@ void labelledKeysClear();
 // wheel): a loop that saw the same count before and after reading its input
 // knows that nothing arrived.
 extern uint32_t platformInputSerial;
+
+// ---- Pointer outside the window ----
+// Set while the pointer is outside the window with no button held (left, or
+// let go out there); it then touches no edge of the screen.
+extern bool platformPointerOutside;
 
 // ---- Mouse wheel ----
 // Notches turned since the last take: positive away from the user (up).

@@ -115,6 +115,7 @@ void advance() {
     curX = s.x < 0 ? 0 : (s.x > maxX ? maxX : s.x);
     curY = s.y < 0 ? 0 : (s.y > maxY ? maxY : s.y);
     curButtons = s.buttons & 3;
+    if (!s.quiet) platformPointerOutside = s.outside && curButtons == 0;
 }
 
 bool hVideoOpen() {
@@ -193,6 +194,8 @@ void headlessInstall() {
     std::fill(std::begin(held), std::end(held), false);
     heldMods = 0;
     consoleQueueClear();
+    platformConsoleEcho = false;
+    platformPointerOutside = false;
     labelledKeysClear();
     takeWheelNotches();
     platformQuitRequested = false;

@@ -29,6 +29,7 @@ struct ScriptStep {
     // input takes such a step as time passing with nothing to read.
     bool quiet = false;
     bool closeWindow = false;     // the window is closed before this step
+    bool outside = false;         // the pointer is outside the window (x, y where it left)
 };
 
 // Installs the headless platform and resets it: empty script, no frames,

@@ -2,6 +2,8 @@
 // largest whole factor that fits, letterboxed, with the mouse, keyboard and a
 // timer thread standing in for the PC's driver, controller and timer chip.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -64,12 +66,82 @@ void setMouseFromWindow(int wx, int wy) {
     frameFromWindow(windowGeometry(), wx, wy, mouseMaxX, mouseMaxY, mouseFrameX, mouseFrameY);
 }
 
-void toggleFullscreen() {
-    fullscreen = !fullscreen;
-    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+void drawLastFrame();
+
+// ---- The size the picture is drawn into ----
+// A change to full screen is carried out by the window manager. Without one,
+// SDL believes the window has the screen's size while the window keeps its
+// own, and a picture laid out for the believed size is cut off. So where no
+// manager runs, the editor moves and sizes its window itself (the screen in
+// full screen, its old place and size after), and at every present the scale
+// and the letterbox come from the size the window really has.
+Display* x11Display = nullptr;
+Window x11Window = 0;
+bool unmanaged = false;  // no window manager was running at the last toggle
+SDL_Rect windowed = {0, 0, 0, 0};  // the window before full screen
+
+void findX11Window() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    x11Display = nullptr;
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        x11Display = info.info.x11.display;
+        x11Window = info.info.x11.window;
+    }
 }
 
-void drawLastFrame();
+// A manager that follows the desktop conventions names its check window on the root.
+bool windowManagerRunning() {
+    const Atom check = XInternAtom(x11Display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(x11Display, DefaultRootWindow(x11Display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &items, &after, &data);
+    if (data) XFree(data);
+    return status == Success && type == XA_WINDOW && items == 1;
+}
+
+// Without a manager: the window where full screen (or leaving it) puts it.
+// SDL learns of the new size from the server before this returns.
+void placeUnmanagedWindow() {
+    SDL_Rect target = windowed;
+    if (fullscreen) SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &target);
+    if (target.w <= 0 || target.h <= 0) return;
+    XMoveResizeWindow(x11Display, x11Window, target.x, target.y, static_cast<unsigned>(target.w),
+                      static_cast<unsigned>(target.h));
+    XSync(x11Display, False);
+    SDL_PumpEvents();  // SDL takes the new size; the events wait in its queue
+}
+
+// The output size the frame is scaled and letterboxed for.
+void presentSize(int& w, int& h) {
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (!unmanaged || !x11Display || displayLost) return;
+    XWindowAttributes real;
+    if (!XGetWindowAttributes(x11Display, x11Window, &real)) return;
+    if (real.width != w || real.height != h) {
+        if (fullscreen) placeUnmanagedWindow();
+        SDL_PumpEvents();
+        if (!XGetWindowAttributes(x11Display, x11Window, &real)) return;
+    }
+    w = real.width;
+    h = real.height;
+}
+
+void toggleFullscreen() {
+    if (!fullscreen) {
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    }
+    fullscreen = !fullscreen;
+    unmanaged = x11Display && !windowManagerRunning();
+    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (unmanaged) placeUnmanagedWindow();
+    drawLastFrame();  // at the new size, whether or not the window tells of it
+}
 
 void handleEvent(const SDL_Event& e) {
     switch (e.type) {
@@ -80,9 +152,17 @@ void handleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) platformWindowClosed();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 drawLastFrame();
+            // Gone with no button held, the pointer touches no edge (with one
+            // held, the window keeps it and its moves).
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && buttons == 0) {
+                platformInputSerial++;
+                platformPointerOutside = true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_ENTER) platformPointerOutside = false;
             break;
         case SDL_MOUSEMOTION:
             platformInputSerial++;
+            platformPointerOutside = false;
             setMouseFromWindow(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -94,6 +174,10 @@ void handleEvent(const SDL_Event& e) {
             else
                 buttons &= ~bit;
             setMouseFromWindow(e.button.x, e.button.y);
+            // Let go outside the window: the pointer is out there now.
+            const WindowGeometry g = windowGeometry();
+            platformPointerOutside = buttons == 0 && (e.button.x < 0 || e.button.y < 0 || e.button.x >= g.winW ||
+                                                      e.button.y >= g.winH);
             break;
         }
         case SDL_KEYDOWN:
@@ -184,6 +268,7 @@ bool openWindow() {
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
+    findX11Window();
     lastPresent = std::chrono::steady_clock::now();
     drainEvents();
     return true;
@@ -196,6 +281,7 @@ void sdlVideoClose() {
         renderer = nullptr;
         window = nullptr;
         haveFrame = false;
+        x11Display = nullptr;
         return;
     }
     if (texture) SDL_DestroyTexture(texture);
@@ -205,6 +291,7 @@ void sdlVideoClose() {
     renderer = nullptr;
     window = nullptr;
     haveFrame = false;
+    x11Display = nullptr;
 }
 
 bool sdlVideoIsOpen() { return window != nullptr; }
@@ -231,7 +318,7 @@ void drawLastFrame() {
         SDL_UnlockTexture(texture);
     }
     int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    presentSize(outW, outH);
     const FrameViewport v = frameViewport(outW, outH);
     SDL_Rect dst = {v.x, v.y, FrameW * v.scale, FrameH * v.scale};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

@@ -11,16 +11,22 @@ constexpr size_t MaxListedNameLength = 12;
 // names found, and in entry 0 the result, "" for Cancel. Names are shown in
 // capitals; a picked name is handed back as the file is really called.
 // initialName, when given, starts in the name box (as if picked, when listed).
+// Escape cancels. With typing allowed every typed key goes to the name box,
+// wherever the pointer is. refusal, when given, judges the name OK would hand
+// back: a message it returns is shown and the dialog stays open with the name.
 char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* frame, const uint8_t* pointerSprite,
                    uint8_t* pointerSave, char (*nameArea)[13], int16_t capacity, const uint8_t* font,
-                   uint8_t typingAllowed, const char* initialName = nullptr);
+                   uint8_t typingAllowed, const char* initialName = nullptr,
+                   const char* (*refusal)(const char* name) = nullptr);
 // Mission file names of the current directory ("*.map" in any case, names of at
 // most 12 characters, hidden ones left out), sorted by name as shown (in
 // capitals), names that differ only in case side by side; at most capacity - 1 of them.
 int16_t findMissionFiles(char (*nameArea)[13], int16_t capacity);
 
+// Settings and new mission close on OK or Escape (the same: what changed stays).
 void settingsScreen();
-void newMissionScreen();
+enum NewMissionChoice : int { NewMissionNothing = 0, NewMissionErased = 1, NewMissionMapKept = 2 };
+NewMissionChoice newMissionScreen();
 // A message until a key or a click; the key or click goes no further.
 void showMessage(const char* text);
 void showHelp();
@@ -54,6 +60,10 @@ extern const QuestionButton QuestionThreeCancel;
 // pressState alone.
 bool openMissionDialog();
 bool saveMissionDialog();
+// The New button: asks first when unsaved changes would be lost, then the
+// new-mission screen; ERASE ALL and SAVE MAP start a new history, the mission
+// then untitled and unchanged. True when a dialog ran.
+bool newMissionDialog();
 // Saves at once under the mission's own file name (after the save checks),
 // or runs saveMissionDialog when the mission has no file yet. True when a
 // dialog or a message was shown; a save done at once is noted on the panel.
@@ -71,6 +81,9 @@ bool isPlainFileName(const char* name);
 // The file name a typed name stands for (spaces at the ends dropped, ".MAP"
 // added to a name without a point), or the message that says why it is refused.
 const char* missionFileNameFor(const char* typed, char* fileName, size_t size);
+// The one rule for the names a mission is written under: Save's (at most
+// eight characters, a point and MAP, in any case), the name taken as it is.
+bool saveAcceptsName(const char* name);
 
 // The messages the Open and Save buttons show.
 extern const char* const MessageNoTarget;
@@ -88,3 +101,4 @@ extern const char* const MessageHowToGoOn;
 extern const char* const QuestionReplaceFile;
 extern const char* const QuestionOpenAnyway;
 extern const char* const QuestionSaveInMissions;
+extern const char* const QuestionNewAnyway;

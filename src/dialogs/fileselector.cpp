@@ -10,6 +10,8 @@
 
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
+#include "devices/platform.h"
+#include "dialogs/modal.h"
 #include "dialogs/dialogs.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
@@ -92,11 +94,22 @@ void underlineSmallLetters(uint8_t* frame, const uint8_t* font, int16_t x, int16
     }
 }
 
+// A refused name is told over the dialog, which then shows again as it was;
+// the key that closed the message is the message's, not the name box's.
+void refuseName(uint8_t* frame, uint8_t* pointerSave, const char* message) {
+    erasePointer(frame, pointerSave);
+    static uint8_t under[FrameSize];
+    std::memcpy(under, frame, FrameSize);
+    showMessage(message);
+    std::memcpy(frame, under, FrameSize);
+    consoleQueueClear();
+}
+
 }  // namespace
 
 char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* frame, const uint8_t* pointerSprite,
                    uint8_t* pointerSave, char (*nameArea)[13], int16_t capacity, const uint8_t* font,
-                   uint8_t typingAllowed, const char* initialName) {
+                   uint8_t typingAllowed, const char* initialName, const char* (*refusal)(const char* name)) {
     // typedName is what the name box shows (capitals); picked is the entry the
     // shown name came from, so that OK hands back the file's real name.
     char typedName[15] = "";
@@ -122,11 +135,43 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
     // A held arrow moves one name at once, then one every six ticks.
     int arrowHeld = 0;
     uint32_t arrowStepAt = 0;
-    const FieldStopArea okAndCancel[2] = {
+    // A click on OK, Cancel, the list or an arrow ends the typing as Enter
+    // does and then counts as that click: typing, which starts with any key,
+    // never keeps the rest of the dialog from the mouse.
+    const FieldStopArea fieldStops[5] = {
         {static_cast<int16_t>(x0 + 7), static_cast<int16_t>(y0 + 87), static_cast<int16_t>(x0 + 39),
          static_cast<int16_t>(y0 + 95)},
         {static_cast<int16_t>(x0 + 45), static_cast<int16_t>(y0 + 87), static_cast<int16_t>(x0 + 83),
          static_cast<int16_t>(y0 + 95)},
+        {static_cast<int16_t>(x0 + 8), static_cast<int16_t>(y0 + 6), static_cast<int16_t>(x0 + 64),
+         static_cast<int16_t>(y0 + 74)},
+        {static_cast<int16_t>(x0 + 72), static_cast<int16_t>(y0 + 7), static_cast<int16_t>(x0 + 78),
+         static_cast<int16_t>(y0 + 12)},
+        {static_cast<int16_t>(x0 + 72), static_cast<int16_t>(y0 + 74), static_cast<int16_t>(x0 + 78),
+         static_cast<int16_t>(y0 + 79)},
+    };
+
+    // Typed keys reach the name box while the list, the arrows and Escape
+    // still see the keys as held and let go.
+    dialogEscapeArm();
+    platformConsoleEcho = typingAllowed != 0;
+    consoleQueueClear();
+    bool escaped = false;
+    // The name box as a text field until Enter, Escape or a click on one of
+    // fieldStops, which then counts as that click (mx, my).
+    auto typeIntoNameBox = [&](int16_t& mx, int16_t& my) {
+        char before[15];
+        std::memcpy(before, typedName, sizeof before);
+        erasePointer(frame, pointerSave);
+        const int ended = editTextFieldWithPointer(x0 + 9, y0 + 77, 4, 7, frame, font, typedName, 12, 47, 90, 190, 1,
+                                                   pointerSprite, pointerSave, fieldStops, 5, initialSelected);
+        if (ended > 0) {
+            mx = mouseX;
+            my = mouseY;
+        }
+        if (ended < 0) escaped = true;
+        initialSelected = false;
+        if (std::strcmp(before, typedName) != 0) picked = -1;
     };
 
     uint32_t seen = idleWatchStart();
@@ -144,22 +189,22 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
         if (picked >= 0 && twin[picked]) underlineSmallLetters(frame, font, x0 + 9, y0 + 77, nameArea[picked]);
 
         int arrow = 0;
-        if (mouseButtons & MouseLeft) {
-            int16_t mx = mouseX, my = mouseY;
-            if (typingAllowed && mx >= x0 + 8 && mx <= x0 + 64 && my >= y0 + 78 && my <= y0 + 84) {
-                char before[15];
-                std::memcpy(before, typedName, sizeof before);
-                erasePointer(frame, pointerSave);
-                // A click on OK or Cancel ends the typing as Enter does and
-                // then counts as that button's click.
-                if (editTextFieldWithPointer(x0 + 9, y0 + 77, 4, 7, frame, font, typedName, 12, 47, 90, 190, 1,
-                                             pointerSprite, pointerSave, okAndCancel, 2, initialSelected) != 0) {
-                    mx = mouseX;
-                    my = mouseY;
-                }
-                initialSelected = false;
-                if (std::strcmp(before, typedName) != 0) picked = -1;
-            }
+        int16_t mx = mouseX, my = mouseY;
+        bool pressed = (mouseButtons & MouseLeft) != 0;
+        if (dialogEscapePressed()) {
+            escaped = true;
+        } else if (typingAllowed && consoleKeyWaiting()) {
+            typeIntoNameBox(mx, my);
+            pressed = (mouseButtons & MouseLeft) != 0;
+        }
+        if (pressed && !escaped && typingAllowed && mx >= x0 + 8 && mx <= x0 + 64 && my >= y0 + 78 && my <= y0 + 84)
+            typeIntoNameBox(mx, my);
+        if (escaped) {
+            done = true;
+            nameArea[0][0] = 0;
+            pressed = false;
+        }
+        if (pressed) {
             if (mx >= x0 + 8 && mx <= x0 + 64 && my >= y0 + 6 && my <= y0 + 74) {
                 int16_t row = (my - y0 - 5) / 7;
                 if (listTop + row < nameCount) {
@@ -195,7 +240,12 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
                 else
                     std::memcpy(result, typedName, sizeof result);
                 result[12] = 0;
-                std::memcpy(nameArea[0], result, sizeof result);
+                if (const char* message = refusal ? refusal(result) : nullptr) {
+                    refuseName(frame, pointerSave, message);
+                    done = false;
+                } else {
+                    std::memcpy(nameArea[0], result, sizeof result);
+                }
             }
             if (mx >= x0 + 45 && mx <= x0 + 83 && my >= y0 + 87 && my <= y0 + 95) {
                 done = true;
@@ -208,5 +258,9 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
         drawPointer(pointerSprite, frame, pointerSave);
         flipFrame(frame);
     }
+    platformConsoleEcho = false;
+    consoleQueueClear();
+    // The Escape that cancelled goes up before the editor looks at the keys again.
+    if (escaped) modalEnd(frame, ScanEscape);
     return nameArea[0];
 }

@@ -68,5 +68,8 @@ void showHelp() {
         flipFrame(BackBuffer);
         if (waitForKeyOrClick()) break;
     }
+    // The key that closed the help is the help's: Escape would end the
+    // editor, F1 would open the help anew.
     releaseKey(KeyBits, ScanEscape);
+    releaseKey(KeyBits, ScanF1);
 }

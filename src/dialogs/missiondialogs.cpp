@@ -69,9 +69,30 @@ void drawTitlePlate(const char* title, const char* hint, const char* const icon[
     drawLabel(hintX, 40, hint);
 }
 
-char* runFileSelector(uint8_t typingAllowed, const char* initialName) {
+char* runFileSelector(uint8_t typingAllowed, const char* initialName,
+                      const char* (*refusal)(const char* name) = nullptr) {
     return fileSelector("filemenu", 50, 50, BackBuffer, cursorSprite, PointerSave, fileNameArea, 100, editorFont,
-                        typingAllowed, initialName);
+                        typingAllowed, initialName, refusal);
+}
+
+// Why Save refuses a name, told while its dialog stays open.
+const char* saveRefusal(const char* typed) {
+    char fileName[sizeof missionFileName];
+    return missionFileNameFor(typed, fileName, sizeof fileName);
+}
+
+// What the Save dialog's name box starts with: the mission's own name when
+// Save would write it; for another name (a mission opened as desert.json or
+// CAMPAIGN01.MAP) its stem when that makes a name Save takes, else nothing.
+// Never a shortened name, which would stand for another file.
+const char* saveDialogStartName(char (&suggestion)[MaxListedNameLength + 1]) {
+    if (!missionHasFile()) return nullptr;
+    if (saveAcceptsName(missionFileName)) return missionFileName;
+    const char* point = std::strchr(missionFileName, '.');
+    const size_t stem = point ? size_t(point - missionFileName) : std::strlen(missionFileName);
+    if (stem == 0 || stem > 8) return nullptr;
+    std::snprintf(suggestion, sizeof suggestion, "%.*s.MAP", static_cast<int>(stem), missionFileName);
+    return saveAcceptsName(suggestion) ? suggestion : nullptr;
 }
 
 // The three checks of the Save button, with their messages.
@@ -137,6 +158,16 @@ bool saveUnder(const char* fileName) {
 
 bool missionHasFile() { return std::strcmp(missionFileName, UnnamedMission) != 0; }
 
+bool newMissionDialog() {
+    if (missionModified() && !askQuestion(QuestionNewAnyway)) return true;
+    if (newMissionScreen() == NewMissionNothing) return true;
+    // A new mission, as one just started: no file of its own (so that no
+    // save can land on the old one), nothing unsaved, a history of its own.
+    std::strcpy(missionFileName, UnnamedMission);
+    historyReset();
+    return true;
+}
+
 bool openMissionDialog() {
     if (missionModified() && !askQuestion(QuestionOpenAnyway)) return true;
     drawTitlePlate("LOAD MISSION", "PICK A FILE, THEN OK", OpenIcon);
@@ -169,7 +200,8 @@ bool saveMissionDialog() {
     bool moved = false;
     if (!saveFolderWritable(moved)) return true;
     drawTitlePlate("SAVE MISSION", "TYPE OR PICK A NAME, THEN OK", SaveIcon);
-    const char* name = runFileSelector(1, missionHasFile() ? missionFileName : nullptr);
+    char suggestion[MaxListedNameLength + 1];
+    const char* name = runFileSelector(1, saveDialogStartName(suggestion), saveRefusal);
     if (name[0] == 0) return true;
     char fileName[sizeof missionFileName];
     if (const char* refusal = missionFileNameFor(name, fileName, sizeof fileName)) {
@@ -185,7 +217,9 @@ bool saveMissionDialog() {
 }
 
 bool quickSaveMission() {
-    if (!missionHasFile()) {
+    // Only a name Save itself would write: any other (desert.json, a name
+    // too long for the list) goes through the dialog.
+    if (!missionHasFile() || !saveAcceptsName(missionFileName)) {
         saveMissionDialog();
         return true;
     }
@@ -197,7 +231,8 @@ bool quickSaveMission() {
     if (moved && isRegularFile(missionFileName) && !askQuestion(QuestionReplaceFile)) return true;
     if (!saveUnder(missionFileName)) return true;
     char note[48];
-    std::snprintf(note, sizeof note, "SAVED AS %s", missionFileName);
+    // A name Save accepts: twelve characters at most.
+    std::snprintf(note, sizeof note, "SAVED AS %.*s", static_cast<int>(MaxListedNameLength), missionFileName);
     // Capitals: the font has no others.
     for (char* c = note; *c; c++)
         if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);

@@ -61,3 +61,11 @@ void modalEnd(uint8_t* frame, int event) {
     releaseKey(KeyBits, ScanF1);
     dropDialogInput();
 }
+
+void dialogEscapeArm() { lastScanCode = 0x80; }
+
+bool dialogEscapePressed() {
+    if (lastScanCode != ScanEscape) return false;
+    lastScanCode = 0x80;
+    return true;
+}

@@ -13,6 +13,7 @@
 
 const char* const QuestionReplaceFile = "FILE EXISTS. REPLACE IT?";
 const char* const QuestionOpenAnyway = "UNSAVED CHANGES WILL BE LOST. OPEN ANYWAY?";
+const char* const QuestionNewAnyway = "UNSAVED CHANGES WILL BE LOST. START A NEW MISSION?";
 const char* const QuestionKeys = "Y OR ENTER: YES     N OR ESC: NO";
 
 namespace {

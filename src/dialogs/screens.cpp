@@ -21,7 +21,8 @@ static void clampTimeLimit() {
 
 void settingsScreen() {
     erasePointer(BackBuffer, PointerSave);
-    bool done = false;
+    bool done = false, escaped = false;
+    dialogEscapeArm();
     uint32_t seen = idleWatchStart();
     while (!done) {
         idleUntilInput(seen);
@@ -36,7 +37,8 @@ void settingsScreen() {
         drawLabel(60, 79, mission.briefingLine1);
         drawLabel(60, 89, mission.briefingLine2);
         drawPointer(cursorSprite, BackBuffer, PointerSave);
-        if (mouseButtons & MouseLeft) {
+        if (dialogEscapePressed()) done = escaped = true;  // as OK
+        if ((mouseButtons & MouseLeft) && !escaped) {
             if (within(mouseX, 179, 241) && within(mouseY, 116, 124)) done = true;
             if (TickCounter > 5) {
                 TickCounter = 0;
@@ -54,6 +56,8 @@ void settingsScreen() {
         if (mission.timeLimit != 0) mission.derivedTimeLimit = derivedTimeLimit(mission.timeLimit);
         flipFrame(BackBuffer);
     }
+    // Never on to the editor, which would end on it.
+    if (escaped) modalEnd(BackBuffer, ScanEscape);
 }
 
 // The routes and targets lists name items that are gone: back to their first
@@ -63,27 +67,32 @@ static void resetItemLists() {
     listScroll[ModeRoutes] = listScroll[ModeTargets] = 0;
 }
 
-void newMissionScreen() {
+NewMissionChoice newMissionScreen() {
     erasePointer(BackBuffer, PointerSave);
-    bool done = false;
+    bool done = false, escaped = false;
+    NewMissionChoice choice = NewMissionNothing;
+    dialogEscapeArm();
     uint32_t seen = idleWatchStart();
     while (!done) {
         idleUntilInput(seen);
         drawSprite(uusimenuSprite, BackBuffer, 50, 50);
         drawPointer(cursorSprite, BackBuffer, PointerSave);
-        if (mouseButtons & MouseLeft) {
+        if (dialogEscapePressed()) done = escaped = true;  // as OK: nothing changes
+        if ((mouseButtons & MouseLeft) && !escaped) {
             if (within(mouseX, 91, 215) && within(mouseY, 79, 86)) {
                 mission.routeCount = 0;
                 mission.objectCount = 0;
                 mission.targetCount = 0;
                 clearMission();
                 resetItemLists();
+                choice = NewMissionErased;
                 done = true;
             } else if (within(mouseX, 91, 215) && within(mouseY, 93, 100)) {
                 mission.routeCount = 0;
                 mission.targetCount = 0;
                 mission.objectCount = 0;
                 resetItemLists();
+                choice = NewMissionMapKept;
                 done = true;
             } else if (within(mouseX, 179, 241) && within(mouseY, 116, 124)) {
                 done = true;
@@ -91,6 +100,8 @@ void newMissionScreen() {
         }
         flipFrame(BackBuffer);
     }
+    if (escaped) modalEnd(BackBuffer, ScanEscape);
+    return choice;
 }
 
 void showMessage(const char* text) {

@@ -33,7 +33,8 @@ extern int16_t hoverColumn, hoverRow;
 extern int8_t listScroll[5];
 extern int8_t listSelection[5];
 extern int8_t listLength[5];
-extern char missionFileName[20];
+// As the file is called, whatever its length (a name given on the command line).
+extern char missionFileName[256];
 // The name of a mission never opened or saved: no file selector can give it
 // (it is no "*.MAP" name, and "_" cannot be typed).
 constexpr char UnnamedMissionFile[] = "_TEMP.MIS";

@@ -21,6 +21,11 @@ bool anyKeyHeld() {
 
 }  // namespace
 
+bool pointerTouchesEdges() {
+    if (platformPointerOutside) return false;
+    return mouseX <= 1 || mouseY <= 1 || mouseX >= 319 || mouseY >= 199;
+}
+
 void idlePassStarted() { serialAtStart = platformInputSerial; }
 
 void idlePassEnded() { inputDuringLastPass = platformInputSerial != serialAtStart; }
@@ -28,7 +33,7 @@ void idlePassEnded() { inputDuringLastPass = platformInputSerial != serialAtStar
 bool mainLoopMayIdle() {
     if (inputDuringLastPass) return false;
     if (mouseButtons & (MouseLeft | MouseRight)) return false;
-    if (mouseX <= 1 || mouseY <= 1 || mouseX >= 319 || mouseY >= 199) return false;  // edge scrolling
+    if (pointerTouchesEdges()) return false;  // edge scrolling
     // A held key may be paced by the ticks (and F1 or Escape act on every pass).
     if (anyKeyHeld()) return false;
     return true;

@@ -2,6 +2,9 @@
 // run at all, and the loop waits for input instead of polling.
 #pragma once
 
+// The pointer is at an edge of the screen, where it scrolls the map; one
+// outside the window with no button held touches none.
+bool pointerTouchesEdges();
 // Called by the pass: the input count when it starts and after it ends.
 void idlePassStarted();
 void idlePassEnded();

@@ -180,7 +180,7 @@ static void sizeButtons() {
 static void leftButtonSteps() {
     const int x = mouseX, y = mouseY;
     if (inside(x, y, 206, 242, 186, 195)) {  // L1: New
-        newMissionScreen();
+        newMissionDialog();
         pressState = PressAfterDialog;
     }
     for (int i = 0; i < 5; i++)  // L2: modes
@@ -231,10 +231,12 @@ static void buttonUpSteps() {
     if ((mouseButtons & (MouseLeft | MouseRight)) == 0) pressState = PressIdle;  // R2
     if (TickCounter > 4) {  // R3: edge scrolling, one step per 5 ticks at most
         TickCounter = 0;
-        if (mouseX <= 1) scrollColumn--;
+        if (pointerTouchesEdges()) {
+            if (mouseX <= 1) scrollColumn--;
         if (mouseY <= 1) scrollRow--;
-        if (mouseX >= 319) scrollColumn++;
-        if (mouseY >= 199) scrollRow++;
+            if (mouseX >= 319) scrollColumn++;
+            if (mouseY >= 199) scrollRow++;
+        }
     }
 }
 

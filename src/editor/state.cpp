@@ -21,7 +21,7 @@ int16_t hoverColumn = 0, hoverRow = 0;
 int8_t listScroll[5];
 int8_t listSelection[5];
 int8_t listLength[5] = {19, 29, 22, 0, 0};
-char missionFileName[20] = "_TEMP.MIS";  // UnnamedMissionFile
+char missionFileName[256] = "_TEMP.MIS";  // UnnamedMissionFile
 char fileNameArea[100][13];
 
 uint8_t* terrainTiles[TerrainKinds];

@@ -298,7 +298,7 @@ int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, u
     }
     if (escape) std::memcpy(text, saved.c_str(), saved.size() + 1);
     installKeyboardHandler();
-    return stoppedBy;
+    return escape ? -1 : stoppedBy;
 }
 
 void drawLabel(int16_t x, int16_t y, const char* text) { drawText(x, y, BackBuffer, editorFont, text, 0, 1); }

@@ -21,8 +21,9 @@ int editTextField(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* fra
                   int16_t spacing);
 // As editTextField, with the pointer drawn and moving while the field is
 // open: a new press of the left button inside one of the stop areas ends the
-// field as Enter does. The result is that area's number (1..stopCount), or 0
-// when Enter or Escape ended it; the mouse state is then the press's. With
+// field as Enter does. The result is that area's number (1..stopCount), 0
+// when Enter ended it or -1 when Escape did (the text then as it was); the
+// mouse state is then the press's. With
 // selectAll the text starts selected: a first character (or Backspace or
 // Delete) replaces the whole of it, Enter keeps it, Home, End and the arrows
 // start editing it.

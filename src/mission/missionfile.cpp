@@ -269,6 +269,12 @@ uint8_t beginReplacement(const char* fileName, Replacement& r) {
     // Replacing the file by rename would pass over a file the user made
     // read-only, which opening it for writing would have respected.
     if (access(fileName, F_OK) == 0 && access(fileName, W_OK) != 0) return MissionNotFound;
+    // A rename would put an ordinary file where a pipe or a device was.
+    struct stat existing;
+    if (stat(fileName, &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return MissionNotFound;
+    }
     if (std::snprintf(r.tempName, sizeof r.tempName, "%s.XXXXXX", fileName) >= int(sizeof r.tempName)) {
         errno = ENAMETOOLONG;
         return MissionNotFound;
@@ -315,14 +321,33 @@ size_t missionFileImage(Mission& m, uint8_t* data, size_t capacity) {
 
 bool missionFitsFile(const Mission& m) { return countUnits(m) <= 255; }
 
-uint8_t replaceFileSafely(const char* fileName, const uint8_t* data, size_t size) {
+std::string linkTarget(const char* fileName) {
+    std::string path = fileName;
+    // As many links as the kernel itself would follow.
+    for (int hops = 0; hops < 40; hops++) {
+        char target[4096];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) break;  // not a link: the file itself
+        target[n] = 0;
+        const size_t slash = path.rfind('/');
+        path = target[0] == '/' || slash == std::string::npos ? std::string(target)
+                                                               : path.substr(0, slash + 1) + target;
+    }
+    return path;
+}
+
+uint8_t replaceFileSafely(const char* linkOrFile, const uint8_t* data, size_t size) {
+    const std::string target = linkTarget(linkOrFile);
+    const char* fileName = target.c_str();
     Replacement r;
     errno = 0;
     const uint8_t begun = beginReplacement(fileName, r);
     return begun == MissionOk ? finishReplacement(fileName, r, data, size) : begun;
 }
 
-uint8_t saveMission(const char* fileName) {
+uint8_t saveMission(const char* linkOrFile) {
+    const std::string target = linkTarget(linkOrFile);
+    const char* fileName = target.c_str();
     normaliseWalls();
     const int32_t targets = boundedCount(mission.targetCount, TargetCapacity);
     for (int32_t t = 0; t < targets; t++) savedReference[t] = mission.targets[t].reference;

@@ -205,7 +205,7 @@ TEST_F(DialogTest, NameBoxTypesOnlyWhenTypingIsAllowed) {
         {1, "abc\r", "ABC"},                    // saving: typed in capitals
         {1, "iiiiiiiiiiiiiii\r", "IIIIIIIIIIII"},  // twelve characters at most, however narrow
         {1, "mmmmmmmmmmm\r", "MMMMMMMM"},       // and no wider than the box
-        {1, "abc\x1b", ""},                     // Escape gives back the name as it was
+        {1, "abc\x1b", ""},                     // Escape cancels the dialog
         {1, "a/b\r", "A/B"},                    // the selector hands back what was typed
     };
     for (const auto& c : cases) {
@@ -213,10 +213,61 @@ TEST_F(DialogTest, NameBoxTypesOnlyWhenTypingIsAllowed) {
         clickAndType(s, NameBoxX, NameBoxY, c.typed);
         click(s, OkX, OkY);
         EXPECT_EQ(runSelector(s, c.typing), c.result) << c.typed;
-        if (c.typing) {
+        if (c.typing && c.typed.back() != '\x1b') {
             EXPECT_TRUE(nameBoxShows(c.result)) << c.typed;
         }
     }
+}
+
+// With typing allowed, keys go to the name box wherever the pointer is,
+// replacing a name the box starts with; Escape cancels, typed or not. Open's
+// box takes no keys.
+TEST_F(DialogTest, TypedKeysGoToTheNameBoxAtOnce) {
+    touch("LISTED.MAP");
+    const struct {
+        uint8_t typing;
+        const char* initial;
+        std::string typed;
+        const char* result;
+    } cases[] = {
+        {1, nullptr, "abc", "ABC"},
+        {1, "OLD.MAP", "new", "NEW"},           // the start name is replaced
+        {1, "OLD.MAP", "\b", ""},               // Backspace empties it
+        {1, "OLD.MAP", "\r", "OLD.MAP"},        // Enter keeps it
+        {1, "OLD.MAP", "x\ry", "XY"},           // typed on after Enter: added at the end
+        {1, "OLD.MAP", "x\x1b", ""},            // Escape cancels
+        {1, "OLD.MAP", "\x1b", ""},
+        {0, nullptr, "abc", ""},                // Open: keys do not name a file
+        {0, nullptr, "\x1b", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptStep> s;
+        click(s, ListX, rowY(3));  // below the list: the pointer away from the box
+        for (const ScriptKey& k : typeText(c.typed)) {
+            ScriptStep step = stepAt(ListX, rowY(3));
+            step.keys = {k};
+            s.push_back(step);
+        }
+        click(s, OkX, OkY);
+        headlessScript(s);
+        const std::string result = fileSelector("filemenu", 50, 50, BackBuffer, cursorSprite, PointerSave,
+                                                fileNameArea, 100, editorFont, c.typing, c.initial);
+        EXPECT_EQ(result, c.result) << c.typed;
+        if (c.typed.find('\x1b') != std::string::npos) {
+            EXPECT_GE(headlessStepsLeft(), 2u) << c.typed << ": Escape ended it before OK";
+        }
+        EXPECT_FALSE(consoleKeyWaiting()) << "nothing typed is left for the editor";
+        EXPECT_EQ(isKeyDown(KeyBits, ScanEscape), 0);
+    }
+    // Typing never keeps the list from the mouse: a click on a row ends it
+    // and picks the row.
+    std::vector<ScriptStep> s;
+    ScriptStep typing = stepAt(ListX, rowY(3));
+    typing.keys = typeText("x");
+    s.push_back(typing);
+    click(s, ListX, rowY(0));
+    click(s, OkX, OkY);
+    EXPECT_EQ(runSelector(s, 1), "LISTED.MAP");
 }
 
 TEST_F(DialogTest, NamesAreShownInCapitalsAndHandedBackAsTheyAre) {
@@ -237,9 +288,9 @@ TEST_F(DialogTest, NamesAreShownInCapitalsAndHandedBackAsTheyAre) {
     click(s, OkX, OkY);
     EXPECT_EQ(runSelector(s, 1), "Mixed.Map");
 
-    // A picked name left alone by the field (Escape) stays the file's name;
-    // an edited one is a new name.
-    for (const auto& [typed, result] : {std::pair<std::string, std::string>{"x\x1b", "abc.map"}, {"x\r", "ABC.MAPX"}}) {
+    // A picked name edited in the field is a new name; Escape cancels the
+    // dialog, whatever was picked or typed.
+    for (const auto& [typed, result] : {std::pair<std::string, std::string>{"x\x1b", ""}, {"x\r", "ABC.MAPX"}}) {
         s.clear();
         click(s, ListX, rowY(0));
         clickAndType(s, NameBoxX, NameBoxY, typed);
@@ -313,13 +364,19 @@ TEST_F(DialogTest, HitRangesAreInclusiveAndFollowTheOrigin) {
                 at(s, 23, 91);  // OK, if that was not Cancel
                 expect = c.hit ? "" : numberedName(0);
                 break;
-            case NameBox:
-                clickAndType(s, x, y, "z\r");
+            case NameBox:  // a hit opens the field (its colour 90), which OK ends
+                click(s, x, y);
                 at(s, 23, 91);
-                expect = c.hit ? "Z" : "";
+                expect = "";
                 break;
         }
+        headlessClearFrames();
         EXPECT_EQ(runSelector(s, 1, x0, y0), expect) << "kind " << c.kind << " at +" << c.dx << ",+" << c.dy;
+        if (c.kind == NameBox) {
+            bool field = false;
+            for (const CapturedFrame& f : headlessFrames()) field = field || f.pixels[(y0 + 80) * 320 + x0 + 40] == 90;
+            EXPECT_EQ(field, c.hit) << "name box at +" << c.dx << ",+" << c.dy;
+        }
     }
     // The rows' hit bands are 7 pixels, from y0 + 5 on.
     const int16_t rowEdges[][2] = {{11, 0}, {12, 1}, {67, 8}, {68, 9}};

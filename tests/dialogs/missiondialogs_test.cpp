@@ -105,7 +105,7 @@ TEST_F(DialogTest, SavedNamesComeBackInTheOpenList) {
         {"abcdefghi", nullptr, MessageNameTooLong},  // ABCDEFGHI.MAP would not be listed
         {"abcdefghijkl", nullptr, MessageNameTooLong},
         {"   ", nullptr, MessageNoName},
-        {"", nullptr, nullptr},                      // an empty box is Cancel, as ever
+        {"", nullptr, MessageNoName},                // an empty box is no name either
         {"abc.txt", nullptr, MessageNotMapName},
         {"abc.", nullptr, MessageNotMapName},
         {".abc.map", nullptr, MessageHiddenName},
@@ -145,6 +145,22 @@ TEST_F(DialogTest, SavedNamesComeBackInTheOpenList) {
         EXPECT_EQ(mission.width, 2) << c.file;
         EXPECT_STREQ(mission.briefingLine1, "A");
     }
+}
+
+// The one rule for the names a mission is written under, the name taken as
+// it stands (Ctrl+S, a name from the command line).
+TEST(SaveNames, SaveAcceptsOnlyWhatItWouldWriteItself) {
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"ABC.MAP", true},          {"abc.map", true},         {"Mixed.Map", true},
+        {"A B.MAP", true},          {"ABCDEFGH.MAP", true},    {"desert.json", false},
+        {"CAMPAIGN01.MAP", false},  {"ABCDEFGHI.MAP", false},  {"desert", false},
+        {" ABC.MAP", false},        {".ABC.MAP", false},       {"a/b.map", false},
+        {"_TEMP.MIS", false},       {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(saveAcceptsName(c.name), c.accepted) << c.name;
 }
 
 // Saving under the name of another file asks first; the mission's own name does not.

@@ -40,6 +40,39 @@ TEST_F(LoopTest, SleepsOnlyWhenNothingCanChange) {
     }
 }
 
+// A pointer that left the window touches no edge: the map stays and the loop
+// sleeps. With a button held the window keeps the pointer, edges and all.
+TEST_F(LoopTest, APointerOutsideTheWindowTouchesNoEdge) {
+    const struct {
+        const char* what;
+        bool outside;
+        uint16_t buttons;
+        bool scrolls;
+    } cases[] = {{"on the edge", false, 0, true},
+                 {"gone past the edge", true, 0, false},
+                 {"gone with the right button held", true, MouseRight, true}};
+    for (const auto& c : cases) {
+        headlessInstall();
+        setTimerRate(200);  // the ticks reach the tick count again
+        installKeyboardHandler();
+        scrollColumn = 12;
+        std::vector<ScriptStep> steps = {stepAt(100, 100)};
+        for (int i = 0; i < 12; i++) {
+            ScriptStep step = stepAt(319, 100, c.buttons, 1);
+            step.outside = c.outside;
+            steps.push_back(step);
+        }
+        for (int i = 0; i < 3; i++) {
+            ScriptStep step = quietAt(319, 100, c.buttons);
+            step.outside = c.outside;
+            steps.push_back(step);
+        }
+        run(Script{steps});
+        EXPECT_EQ(scrollColumn > 12, c.scrolls) << c.what;
+        EXPECT_EQ(headlessInputWaits() > 0, !c.scrolls) << c.what << ": the loop sleeps while nothing can change";
+    }
+}
+
 // A quit asked for by a signal wakes no wait and no frame is drawn while
 // asleep: the sleeping loop still ends the program.
 TEST_F(LoopTest, AsleepAQuitRequestStillEndsTheProgram) {

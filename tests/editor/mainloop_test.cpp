@@ -454,6 +454,24 @@ TEST_F(MainLoopTest, F1ShowsHelpAndEscapeThatClosesItDoesNotQuit) {
     EXPECT_EQ(isKeyDown(KeyBits, ScanEscape), 0);
 }
 
+// F1 closes the help it opened, as any other key does, and the help does not
+// come back while the key goes up.
+TEST_F(MainLoopTest, F1ClosesTheHelpItOpened) {
+    Script s;
+    s.move(100, 100).key(ScanF1, true).key(ScanF1, false).key(ScanF1, true).move(100, 100).move(100, 100);
+    s.key(ScanF1, false).move(100, 100).move(100, 100);
+    headlessScript(s.steps);
+    int passes = 0;
+    while (headlessStepsLeft() > 0 && passes < 20) {
+        mainLoopPass();
+        passes++;
+    }
+    EXPECT_EQ(headlessStepsLeft(), 0u);
+    EXPECT_EQ(headlessFrames().size(), static_cast<size_t>(passes) + 1) << "the help picture once";
+    EXPECT_FALSE(quitRequested);
+    EXPECT_EQ(isKeyDown(KeyBits, ScanF1), 0);
+}
+
 TEST_F(MainLoopTest, EscapeEndsTheLoopAfterThePass) {
     Script s;
     s.move(100, 100).key(ScanEscape, true).move(cellX(1), cellY(1), MouseLeft).move(cellX(1), cellY(1));

@@ -243,6 +243,22 @@ TEST_F(RecoveryTest, RefreshedWhileEditingAndRemovedBackAtTheSavedState) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// NEW (asked, then ERASE ALL) starts a mission with nothing unsaved: the
+// run's recovery file of the old work goes.
+TEST_F(RecoveryTest, ANewMissionRemovesIt) {
+    mission.terrainPlane[0] = 5;  // as opened: unlike the empty mission NEW makes
+    historyReset();
+    recoveryStart();
+    run(paint(1, 1));
+    recoveryWaitForRefresh();
+    ASSERT_TRUE(fileExists("RECOVER.MAP"));
+    run(Script().move(220, 190, MouseLeft).move(220, 190).key(0x15, true).key(0x15, false).click(150, 82).move(160,
+                                                                                                             100));
+    EXPECT_FALSE(missionModified());
+    EXPECT_FALSE(fileExists("RECOVER.MAP"));
+    EXPECT_FALSE(recoveryFileWritten());
+}
+
 TEST_F(RecoveryTest, SavingRemovesItButNotAMissionSavedUnderItsName) {
     mission.objects[0] = {1, 1, 0};
     mission.objectCount = 1;
