@@ -68,8 +68,8 @@ uint8_t image[MissionFileCapacity + 1];
 size_t imageSize = 0;
 uint8_t onDisk[MissionFileCapacity + 1];  // what this run's file holds
 size_t onDiskSize = 0;
-char missionPath[PathRoom + 32];  // what the .INF names, taken with the image
-char avoidName[20];               // the mission's own file name, never claimed
+char missionPath[PathRoom + sizeof missionFileName + 1];  // what the .INF names, taken with the image
+char avoidName[sizeof missionFileName];  // the mission's own file name, never claimed
 
 // The refresh's writer thread works on the above and sets these; the main
 // thread touches them only while no writer runs.
