@@ -3,17 +3,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The longest file name the file selector lists (eight, a point and three).
 constexpr size_t MaxListedNameLength = 12;
 
-// The modal file selector. nameArea holds capacity entries (at least one): the
-// names found, and in entry 0 the result, "" for Cancel. Names are shown in
+// The modal file selector. nameArea holds capacity entries (at least one); its
+// entry 0 receives the result, "" for Cancel. The list holds every mission
+// file of the folder: the wheel scrolls it three names a notch, the scroll
+// bar's thumb shows where it stands and can be dragged, a click on the bar's
+// track pages it; when typing is not allowed, a letter or digit picks the
+// next name starting with it. Names are shown in
 // capitals; a picked name is handed back as the file is really called.
 // initialName, when given, starts in the name box (as if picked, when listed).
 char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* frame, const uint8_t* pointerSprite,
                    uint8_t* pointerSave, char (*nameArea)[13], int16_t capacity, const uint8_t* font,
                    uint8_t typingAllowed, const char* initialName = nullptr);
+// One listed file name (at most 12 characters) and its terminator.
+struct ListedName {
+    char name[13];
+};
+// Every mission file name of the current directory, as findMissionFiles
+// lists them but without a limit on their number; the file selector's list.
+void listMissionFiles(std::vector<ListedName>& names);
 // Mission file names of the current directory ("*.map" in any case, names of at
 // most 12 characters, hidden ones left out), sorted by name as shown (in
 // capitals), names that differ only in case side by side; at most capacity - 1 of them.

@@ -13,6 +13,7 @@
 #include "editor/maplayer.h"
 #include "editor/history.h"
 #include "editor/idle.h"
+#include "editor/limitnotes.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
@@ -128,6 +129,7 @@ void startEditor() {
     updateWindowTitle(true);
     showHelp();
     installKeyboardHandler();
+    installFieldRefusalNotes();
     setMousePosition(160, 100);
     currentMode = ModeTerrain;
     targetKind = 0;
@@ -169,7 +171,15 @@ static void sizeButtonStep() {
 // Shift+click: ten clicks at once, each stopping where a single click would.
 static void sizeButtons() {
     const int clicks = shiftHeld() ? 10 : 1;
-    for (int i = 0; i < clicks; i++) sizeButtonStep();
+    for (int i = 0; i < clicks; i++) {
+        const int16_t width = mission.width, height = mission.height;
+        sizeButtonStep();
+        // A step that changed nothing met a limit; the ones after it would too.
+        if (mission.width == width && mission.height == height) {
+            noteSizeLimit(width, height);
+            break;
+        }
+    }
 }
 
 static void leftButtonSteps() {

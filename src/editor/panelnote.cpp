@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "devices/keyboard.h"
+#include "graphics/frame.h"
 #include "graphics/text.h"
 
 namespace {
@@ -28,3 +29,12 @@ bool drawPanelNote() {
 void clearPanelNote() { note[0] = 0; }
 
 bool panelNoteShowing() { return note[0] != 0; }
+
+void showPanelNoteNow(const char* text) {
+    showPanelNote(text);
+    if (!BackBuffer || !editorFont) return;
+    // The strip's own colour, left of where its text starts.
+    const uint8_t strip = BackBuffer[171 * FrameWidth + 144];
+    fillRect(BackBuffer, 144, 171, 286, 176, strip);
+    drawLabel(146, 171, note);
+}

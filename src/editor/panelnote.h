@@ -13,3 +13,7 @@ bool drawPanelNote();
 void clearPanelNote();
 // True while a note is up (its going changes the frame).
 bool panelNoteShowing();
+// Shows the note and paints it on the frame at once, for a dialog's loop
+// that keeps the main screen (and so the panel below the dialog) from being
+// drawn again meanwhile.
+void showPanelNoteNow(const char* text);

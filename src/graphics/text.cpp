@@ -230,6 +230,9 @@ bool fieldTakeKey(Field& f, bool& escape) {
         std::memmove(text + cursor + 1, text + cursor, len - cursor + 1);
         text[cursor] = static_cast<char>(key);
         cursor++;
+    } else if (key >= 32 && key != 127 && textFieldRefused) {
+        textFieldRefused(key >= 256 || glyphIndex(static_cast<uint8_t>(key)) == 0 ? FieldNoGlyph : FieldFull,
+                         f.maxLength);
     }
     escape = key == 27;
     return key == 13 || key == 27;
@@ -299,6 +302,8 @@ int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, u
     installKeyboardHandler();
     return stoppedBy;
 }
+
+void (*textFieldRefused)(uint8_t why, int maxLength) = nullptr;
 
 void drawLabel(int16_t x, int16_t y, const char* text) { drawText(x, y, BackBuffer, editorFont, text, 0, 1); }
 

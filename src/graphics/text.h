@@ -33,6 +33,10 @@ int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, u
                              char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
                              int16_t spacing, const uint8_t* pointerSprite, uint8_t* pointerSave,
                              const FieldStopArea* stops, int stopCount, bool selectAll = false);
+// Told when a text field refuses a typed character: the field is full (its
+// length or its width), or the font has no glyph for it. Null: nobody is told.
+enum : uint8_t { FieldFull = 1, FieldNoGlyph = 2 };
+extern void (*textFieldRefused)(uint8_t why, int maxLength);
 void drawLabel(int16_t x, int16_t y, const char* text);
 void drawValue(int16_t x, int16_t y, int16_t n);
 char* promptText(int16_t x, int16_t y, int maxLength, char* text);
