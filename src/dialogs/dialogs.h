@@ -35,6 +35,18 @@ void settingsScreen();
 void newMissionScreen();
 // A message until a key or a click; the key or click goes no further.
 void showMessage(const char* text);
+// A message of several lines (at most MessageMaxLines), one above the other,
+// in a box as wide as they need.
+constexpr int MessageMaxLines = 5;
+constexpr size_t MessageLineSize = 80;
+void showMessageLines(const char* const* lines, int count);
+// A message and below it a detail (which file, and why), in capitals, broken
+// between words into lines that fit.
+void showMessageWithDetail(const char* text, const char* detail);
+// The detail's lines as showMessageWithDetail shows them (at most capacity);
+// returns their number.
+constexpr int MessageMaxWidth = 300;
+int messageLinesWithDetail(const char* detail, char (*lines)[MessageLineSize], int capacity);
 void showHelp();
 int16_t derivedTimeLimit(int16_t timeLimit);
 
@@ -63,6 +75,12 @@ bool missionHasFile();
 // under that name and makes it the mission's file name; a refused file is
 // told with Open's messages and leaves the mission and its name as they were.
 void openMissionFile(const char* name);
+
+// The second line of Open's and Save's failure messages: why, in plain
+// words. For a save, error is errno as saveMission left it; for an opening,
+// the reader's problem or error of the last loadMission.
+const char* saveFailureReason(const char* fileName, uint8_t result, int error);
+const char* openFailureReason(uint8_t result);
 
 // A name typed for saving must stay in the current directory: no "/" or "\\",
 // and not "." or "..".

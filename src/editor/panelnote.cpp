@@ -38,3 +38,5 @@ void showPanelNoteNow(const char* text) {
     fillRect(BackBuffer, 144, 171, 286, 176, strip);
     drawLabel(146, 171, note);
 }
+
+const char* panelNoteText() { return note; }

@@ -17,3 +17,5 @@ bool panelNoteShowing();
 // that keeps the main screen (and so the panel below the dialog) from being
 // drawn again meanwhile.
 void showPanelNoteNow(const char* text);
+// The note's text while it is up, "" otherwise.
+const char* panelNoteText();
