@@ -22,6 +22,14 @@ static void clampTimeLimit() {
     if (mission.timeLimit > 99) mission.timeLimit = 99;
 }
 
+// A loaded line may be longer than the field (99 characters): it is cut at
+// the field's edge rather than drawn over the frame and the panel.
+static void drawBriefingLines() {
+    constexpr int16_t FieldRight = 241;
+    drawTextClipped(60, 79, BackBuffer, editorFont, mission.briefingLine1, 1, FieldRight);
+    drawTextClipped(60, 89, BackBuffer, editorFont, mission.briefingLine2, 1, FieldRight);
+}
+
 void settingsScreen() {
     erasePointer(BackBuffer, PointerSave);
     bool done = false;
@@ -36,8 +44,7 @@ void settingsScreen() {
         drawValue(81, 113, static_cast<int16_t>(mission.timeLimit * 10));
         tintBox(59, 78, 183, 8, BackBuffer, tintTableA);
         tintBox(59, 88, 183, 8, BackBuffer, tintTableA);
-        drawLabel(60, 79, mission.briefingLine1);
-        drawLabel(60, 89, mission.briefingLine2);
+        drawBriefingLines();
         drawPointer(cursorSprite, BackBuffer, PointerSave);
         if (mouseButtons & MouseLeft) {
             if (within(mouseX, 179, 241) && within(mouseY, 116, 124)) done = true;

@@ -15,6 +15,10 @@ void drawText(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, const c
               int16_t spacing);
 void measureText(const uint8_t* font, const char* text, int n, int16_t spacing, int16_t& width,
                  uint8_t& nextAdvance);
+// Left-aligned text that stops before the first glyph that would pass
+// column right (inclusive): a text longer than its box is cut at the box's edge.
+void drawTextClipped(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, const char* text, int16_t spacing,
+                     int16_t right);
 void drawNumber(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, int16_t n, int16_t spacing);
 int editTextField(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* frame, const uint8_t* font,
                   char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,

@@ -380,3 +380,46 @@ TEST(DialogMessages, FitTheBoxInTheFontsCharacters) {
         EXPECT_LE(width, 216) << m;  // inside the one-pixel border, with a pixel to spare each side
     }
 }
+
+// A loaded briefing line of 99 characters is drawn cut at the field's edge,
+// also while it is edited; it can only be shortened, and Enter keeps it whole.
+TEST_F(DialogTest, ALongBriefingLineIsCutAtTheFieldsEdge) {
+    const std::string loaded(99, 'W');
+    const struct {
+        const char* what;
+        std::string typed;  // into line 1; "" opens no field
+        size_t length;      // of line 1 afterwards
+    } cases[] = {
+        {"shown", "", 99},
+        {"Enter", "\r", 99},
+        {"a letter more", "A\r", 99},
+        {"two letters less", "\b\b\r", 97},
+    };
+    for (const auto& c : cases) {
+        std::snprintf(mission.briefingLine1, sizeof mission.briefingLine1, "%s", loaded.c_str());
+        std::snprintf(mission.briefingLine2, sizeof mission.briefingLine2, "%s", loaded.c_str());
+        std::fill(frame.begin(), frame.end(), 0);
+        std::vector<ScriptStep> s;
+        if (!c.typed.empty()) clickAndType(s, 100, 83, c.typed);
+        click(s, SettingsOkX, SettingsOkY);
+        runSettings(s);
+        EXPECT_EQ(std::strlen(mission.briefingLine1), c.length) << c.what;
+        EXPECT_EQ(std::strlen(mission.briefingLine2), 99u) << c.what;
+        for (const CapturedFrame& f : headlessFrames()) {
+            int inside = 0, beyond = 0;
+            for (int y = 79; y < 96; y++)
+                for (int x = 0; x < 320; x++) {
+                    const bool ink = f.pixels[y * 320 + x] == Ink;
+                    (x <= 247 ? inside : beyond) += ink;
+                }
+            EXPECT_GT(inside, 0) << c.what;
+            EXPECT_EQ(beyond, 0) << c.what << ": drawn past the field";
+        }
+        // Shown, not edited, both lines stop at the tinted line's edge.
+        if (!c.typed.empty()) continue;
+        int beyondTint = 0;
+        for (int y = 79; y < 96; y++)
+            for (int x = 242; x < 320; x++) beyondTint += headlessFrames().back().pixels[y * 320 + x] == Ink;
+        EXPECT_EQ(beyondTint, 0);
+    }
+}
