@@ -14,6 +14,7 @@
 #include "editor/history.h"
 #include "editor/idle.h"
 #include "editor/limitnotes.h"
+#include "editor/listfind.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
@@ -194,6 +195,7 @@ static void leftButtonSteps() {
     for (int k = 0; k < 3; k++)  // L3: target kinds
         if (inside(x, y, 105, 143, kindButtonY[k], kindButtonY[k] + 4)) targetKind = static_cast<int16_t>(k);
     if (x >= 295 && x <= 318) leftClickList();  // L4
+    if (x >= 295 && x <= 318) listDoubleClick();
     if (inside(x, y, 245, 281, 175, 184)) {  // L5: Open
         if (openMissionDialog()) pressState = PressAfterDialog;
     }

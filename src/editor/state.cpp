@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "editor/editor.h"
+#include "editor/listfind.h"
 #include "editor/panelnote.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
@@ -59,4 +60,5 @@ void resetEditorState() {
     clearPanelNote();
     overviewActive = false;
     resetNavigation();
+    resetListFind();
 }
