@@ -113,7 +113,7 @@ constexpr int WheelRows = 3;
 // The scroll bar's track between the arrows, relative to the dialog.
 constexpr int TrackLeft = 73, TrackRight = 77, TrackTop = 13, TrackBottom = 73;
 constexpr int TrackLength = TrackBottom - TrackTop + 1;
-constexpr int MinThumb = 5;
+constexpr int MinThumb = 7;
 constexpr uint8_t ThumbFace = 12, ThumbLight = 26, ThumbDark = 27;
 
 struct ListScroll {

@@ -518,8 +518,8 @@ TEST_F(DialogTest, WheelScrollsTheListAndTheThumbFollows) {
         {40, {-2, 1}, "M003.MAP", {5, 13}},  // and one back up
         {40, {-100}, "M032.MAP", {48, 13}},  // at the end: 8 names and the empty row
         {40, {-100, 100}, "M000.MAP", {0, 13}},
-        {400, {}, "M000.MAP", {0, 5}},       // never shorter than 5 pixels
-        {400, {-1000}, "M392.MAP", {56, 5}},
+        {400, {}, "M000.MAP", {0, 7}},       // never shorter than 7 pixels
+        {400, {-1000}, "M392.MAP", {54, 7}},
     };
     for (const auto& c : cases) {
         for (auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
