@@ -7,6 +7,8 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/modal.h"
 #include "editor/editor.h"
+#include "editor/limitnotes.h"
+#include "editor/panelnote.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -28,6 +30,12 @@ static void drawBriefingLines() {
     constexpr int16_t FieldRight = 241;
     drawTextClipped(60, 79, BackBuffer, editorFont, mission.briefingLine1, 1, FieldRight);
     drawTextClipped(60, 89, BackBuffer, editorFont, mission.briefingLine2, 1, FieldRight);
+}
+
+// An arrow step past the time limit's range is refused: the panel says so.
+static void noteTimeLimitRefused() {
+    if (mission.timeLimit < 0) showPanelNoteNow(NoteTimeLeast);
+    if (mission.timeLimit > 99) showPanelNoteNow(NoteTimeMost);
 }
 
 void settingsScreen() {
@@ -53,6 +61,7 @@ void settingsScreen() {
                 if (within(mouseY, 107, 115)) {
                     if (within(mouseX, 71, 77)) mission.timeLimit--;
                     if (within(mouseX, 93, 101)) mission.timeLimit++;
+                    noteTimeLimitRefused();
                 }
             }
             if (within(mouseX, 61, 231) && within(mouseY, 80, 87))

@@ -20,6 +20,8 @@ const char* const NoteLeastRows = "2 ROWS AT LEAST";
 const char* const NoteLineFull = "THE LINE IS FULL";
 const char* const NoteNameFull = "THE NAME IS FULL";
 const char* const NoteNoSuchLetter = "THE FONT HAS NO SUCH LETTER";
+const char* const NoteTimeMost = "990 SECONDS AT MOST";
+const char* const NoteTimeLeast = "0 SECONDS AT LEAST";
 
 static_assert(MaxObjects == 199 && MaxObjectsPerCell == 7 && MaxRoutes == 49 && MaxRoutePoints == 98 &&
                   MaxTargets == 29 && MaxMapCells == 2500,

@@ -17,6 +17,8 @@ extern const char* const NoteLeastRows;        // a size arrow at 2 rows
 extern const char* const NoteLineFull;         // a full briefing line
 extern const char* const NoteNameFull;         // a full file name
 extern const char* const NoteNoSuchLetter;     // a character the font cannot show
+extern const char* const NoteTimeMost;         // the time limit's right arrow at 990 seconds
+extern const char* const NoteTimeLeast;        // its left arrow at 0
 
 // Shows the note in the panel for a moment.
 void noteLimit(const char* note);

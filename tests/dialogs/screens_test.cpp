@@ -1,6 +1,8 @@
 #include "../resources/resource_fixture.h"
 #include "dialog_fixture.h"
 #include "dialogs/dialogs.h"
+#include "editor/limitnotes.h"
+#include "editor/panelnote.h"
 
 using namespace dialogtest;
 
@@ -32,7 +34,10 @@ TEST(DerivedTimeLimit, IsOneAndAHalfTimesTheLimit) {
     for (const auto& c : cases) EXPECT_EQ(derivedTimeLimit(c[0]), c[1]) << c[0];
 }
 
+// Held, an arrow steps every six ticks; a step past the range is refused
+// and the panel says so.
 TEST_F(DialogTest, TimeLimitArrowsStepEverySixTicks) {
+    const std::string none;
     const struct {
         int16_t start;
         int16_t arrowX;
@@ -40,21 +45,25 @@ TEST_F(DialogTest, TimeLimitArrowsStepEverySixTicks) {
         int ticks;
         int16_t end;
         int16_t derived;
+        std::string note;
     } cases[] = {
-        {0, RightArrowX, 60, 1, 10, 15},   // 60 ticks held: ten steps
-        {0, RightArrowX, 59, 1, 9, 13},
-        {0, RightArrowX, 50, 0, 0, 18},    // passes without ticks do not step
-        {12, LeftArrowX, 12, 1, 10, 15},
-        {95, RightArrowX, 10, 6, 99, 148},  // held on: stops at 99
-        {3, LeftArrowX, 10, 6, 0, 1},       // stops at 0; the derived value keeps its last one
-        {0, LeftArrowX, 4, 6, 0, 18},
+        {0, RightArrowX, 60, 1, 10, 15, none},   // 60 ticks held: ten steps
+        {0, RightArrowX, 59, 1, 9, 13, none},
+        {0, RightArrowX, 50, 0, 0, 18, none},    // passes without ticks do not step
+        {12, LeftArrowX, 12, 1, 10, 15, none},
+        {95, RightArrowX, 10, 6, 99, 148, NoteTimeMost},  // held on: stops at 99
+        {3, LeftArrowX, 10, 6, 0, 1, NoteTimeLeast},      // stops at 0; the derived value keeps its last one
+        {0, LeftArrowX, 4, 6, 0, 18, NoteTimeLeast},
+        {200, LeftArrowX, 2, 6, 97, 145, none},  // a loaded 200 is shown as 99 before the step
     };
     for (const auto& c : cases) {
         resetMission(mission);
+        clearPanelNote();
         mission.timeLimit = c.start;
         runSettings(holdArrow(c.arrowX, c.steps, c.ticks));
         EXPECT_EQ(mission.timeLimit, c.end) << c.start << " held " << c.steps << "x" << c.ticks;
         EXPECT_EQ(mission.derivedTimeLimit, c.derived) << c.start << " held " << c.steps << "x" << c.ticks;
+        EXPECT_EQ(panelNoteText(), c.note) << c.start << " held " << c.steps << "x" << c.ticks;
     }
 }
 

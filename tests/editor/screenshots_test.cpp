@@ -220,7 +220,8 @@ TEST_F(PanelFramesTest, ScreensThatExplainThemselvesAreWritten) {
         {NoteMapColumnsFull, "note-columns.png"},  {NoteMapRowsFull, "note-rows.png"},
         {NoteLeastColumns, "note-least-columns.png"}, {NoteLeastRows, "note-least-rows.png"},
         {NoteLineFull, "note-line.png"},           {NoteNameFull, "note-name.png"},
-        {NoteNoSuchLetter, "note-letter.png"},
+        {NoteNoSuchLetter, "note-letter.png"},     {NoteTimeMost, "note-time-most.png"},
+        {NoteTimeLeast, "note-time-least.png"},
     };
     currentMode = ModeObjects;
     for (const auto& n : notes) {
