@@ -250,6 +250,22 @@ TEST_F(PanelFramesTest, ScreensThatExplainThemselvesAreWritten) {
     std::ofstream("WIDE.MAP") << std::string("\x05\x65\x02\x00\x00", 5);
     messageFrame([] { openMissionFile("WIDE.MAP"); }, "message-not-sound-2.png");
 
+    // A name box that is full, the note painted at once below the dialog.
+    mission.objectCount = mission.routeCount = mission.targetCount = 1;
+    mission.routes[0].pointCount = 1;
+    mission.targets[0] = {TargetGo, 0, 0};
+    headlessScript({stepAt(160, 120)});
+    mainLoopPass();
+    headlessClearFrames();
+    ScriptStep typing = stepAt(80, 130);
+    typing.keys = typeText("ABCDEFGHIJKLM");
+    headlessScript({stepAt(80, 130, MouseLeft), typing, stepAt(80, 130), stepAt(100, 100), stepAt(110, 140, MouseLeft),
+                    stepAt(110, 140)});
+    saveMissionDialog();
+    write(headlessFrames()[headlessFrames().size() - 3], "save-name-full.png");
+    mission.objectCount = mission.routeCount = mission.targetCount = 0;
+    clearPanelNote();
+
     std::string line(99, 'W');
     std::snprintf(mission.briefingLine1, sizeof mission.briefingLine1, "%s", line.c_str());
     std::snprintf(mission.briefingLine2, sizeof mission.briefingLine2, "%s", "HOLD THE BRIDGE 0O 1I 39 56 J");
