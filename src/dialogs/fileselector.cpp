@@ -141,10 +141,15 @@ int thumbOffset(const ListScroll& l) {
     return ((TrackLength - thumbLength(l)) * l.top + range / 2) / range;
 }
 
+// The track's pixels within the frame (a dialog placed partly off the frame
+// keeps and draws only what lies on it).
+bool onFrame(int x, int y) { return x >= 0 && x < FrameWidth && y >= 0 && y < FrameHeight; }
+
 void keepTrack(ListScroll& l, const uint8_t* frame, int16_t x0, int16_t y0) {
     for (int y = 0; y < TrackLength; y++)
         for (int x = TrackLeft; x <= TrackRight; x++)
-            l.track[y][x - TrackLeft] = frame[(y0 + TrackTop + y) * 320 + x0 + x];
+            if (onFrame(x0 + x, y0 + TrackTop + y))
+                l.track[y][x - TrackLeft] = frame[(y0 + TrackTop + y) * FrameWidth + x0 + x];
 }
 
 // The track as the picture has it, and over it a raised thumb as long as the
@@ -152,7 +157,8 @@ void keepTrack(ListScroll& l, const uint8_t* frame, int16_t x0, int16_t y0) {
 void drawScrollBar(const ListScroll& l, uint8_t* frame, int16_t x0, int16_t y0) {
     for (int y = 0; y < TrackLength; y++)
         for (int x = TrackLeft; x <= TrackRight; x++)
-            frame[(y0 + TrackTop + y) * 320 + x0 + x] = l.track[y][x - TrackLeft];
+            if (onFrame(x0 + x, y0 + TrackTop + y))
+                frame[(y0 + TrackTop + y) * FrameWidth + x0 + x] = l.track[y][x - TrackLeft];
     const int16_t left = static_cast<int16_t>(x0 + TrackLeft), right = static_cast<int16_t>(x0 + TrackRight);
     const int16_t top = static_cast<int16_t>(y0 + TrackTop + thumbOffset(l));
     const int16_t bottom = static_cast<int16_t>(top + thumbLength(l) - 1);
