@@ -3,12 +3,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The longest file name the file selector lists (eight, a point and three).
 constexpr size_t MaxListedNameLength = 12;
 
-// The modal file selector. nameArea holds capacity entries (at least one): the
-// names found, and in entry 0 the result, "" for Cancel. Names are shown in
+// The modal file selector. nameArea holds capacity entries (at least one); its
+// entry 0 receives the result, "" for Cancel. The list holds every mission
+// file of the folder: the wheel scrolls it three names a notch, the scroll
+// bar's thumb shows where it stands and can be dragged, a click on the bar's
+// track pages it; when typing is not allowed, a letter or digit picks the
+// next name starting with it. Names are shown in
 // capitals; a picked name is handed back as the file is really called.
 // initialName, when given, starts in the name box (as if picked, when listed).
 // Escape cancels. With typing allowed every typed key goes to the name box,
@@ -18,6 +23,13 @@ char* fileSelector(const char* pictureName, int16_t x0, int16_t y0, uint8_t* fra
                    uint8_t* pointerSave, char (*nameArea)[13], int16_t capacity, const uint8_t* font,
                    uint8_t typingAllowed, const char* initialName = nullptr,
                    const char* (*refusal)(const char* name) = nullptr);
+// One listed file name (at most 12 characters) and its terminator.
+struct ListedName {
+    char name[13];
+};
+// Every mission file name of the current directory, as findMissionFiles
+// lists them but without a limit on their number; the file selector's list.
+void listMissionFiles(std::vector<ListedName>& names);
 // Mission file names of the current directory ("*.map" in any case, names of at
 // most 12 characters, hidden ones left out), sorted by name as shown (in
 // capitals), names that differ only in case side by side; at most capacity - 1 of them.
@@ -29,6 +41,18 @@ enum NewMissionChoice : int { NewMissionNothing = 0, NewMissionErased = 1, NewMi
 NewMissionChoice newMissionScreen();
 // A message until a key or a click; the key or click goes no further.
 void showMessage(const char* text);
+// A message of several lines (at most MessageMaxLines), one above the other,
+// in a box as wide as they need.
+constexpr int MessageMaxLines = 5;
+constexpr size_t MessageLineSize = 80;
+void showMessageLines(const char* const* lines, int count);
+// A message and below it a detail (which file, and why), in capitals, broken
+// between words into lines that fit.
+void showMessageWithDetail(const char* text, const char* detail);
+// The detail's lines as showMessageWithDetail shows them (at most capacity);
+// returns their number.
+constexpr int MessageMaxWidth = 300;
+int messageLinesWithDetail(const char* detail, char (*lines)[MessageLineSize], int capacity);
 void showHelp();
 // The mission doctor's problems as a list over the editor (F2, the CHECK
 // button); a click on a problem closes it and goes there (goToProblem).
@@ -74,6 +98,12 @@ bool missionHasFile();
 // under that name and makes it the mission's file name; a refused file is
 // told with Open's messages and leaves the mission and its name as they were.
 void openMissionFile(const char* name);
+
+// The second line of Open's and Save's failure messages: why, in plain
+// words. For a save, error is errno as saveMission left it; for an opening,
+// the reader's problem or error of the last loadMission.
+const char* saveFailureReason(const char* fileName, uint8_t result, int error);
+const char* openFailureReason(uint8_t result);
 
 // A name typed for saving must stay in the current directory: no "/" or "\\",
 // and not "." or "..".

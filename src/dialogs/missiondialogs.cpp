@@ -95,21 +95,16 @@ const char* saveDialogStartName(char (&suggestion)[MaxListedNameLength + 1]) {
     return saveAcceptsName(suggestion) ? suggestion : nullptr;
 }
 
-// The three checks of the Save button, with their messages.
+// The three checks of the Save button: all that is missing, in one message.
 bool saveChecksPass() {
-    if (mission.targetCount == 0) {
-        showMessage(MessageNoTarget);
-        return false;
-    }
-    if (mission.objectCount == 0) {
-        showMessage(MessageNoObjects);
-        return false;
-    }
-    if (mission.routeCount == 0) {
-        showMessage(MessageNoRoute);
-        return false;
-    }
-    return true;
+    const char* missing[3];
+    int count = 0;
+    if (mission.targetCount == 0) missing[count++] = MessageNoTarget;
+    if (mission.objectCount == 0) missing[count++] = MessageNoObjects;
+    if (mission.routeCount == 0) missing[count++] = MessageNoRoute;
+    if (count == 0) return true;
+    showMessageLines(missing, count);
+    return false;
 }
 
 bool isRegularFile(const char* name) {
@@ -135,6 +130,58 @@ bool saveFolderWritable(bool& moved) {
     return true;
 }
 
+// A system error in plain words, as the message's second line gives it.
+const char* plainReason(int error) {
+    switch (error) {
+        case ENOENT: return "no such file";
+        case EACCES:
+        case EPERM: return "no permission";
+        case EISDIR: return "it is a folder";
+        case ENOSPC:
+        case EDQUOT: return "no room on the disk";
+        case EROFS: return "the disk is read-only";
+        case ENAMETOOLONG: return "the name is too long";
+        case EIO: return "the disk could not be read or written";
+        default: return error != 0 ? std::strerror(error) : "unknown error";
+    }
+}
+
+}  // namespace
+
+const char* saveFailureReason(const char* fileName, uint8_t result, int error) {
+    if (result == MissionMalformed) return "more than 255 units";
+    if (error == EACCES || error == EPERM) {
+        // Which of the two stands in the way: the folder or the file.
+        char folder[4096] = ".";
+        if (const char* slash = std::strrchr(fileName, '/'))
+            std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - fileName + (slash == fileName)),
+                          fileName);
+        if (access(folder, W_OK) != 0) return "the folder is read-only";
+        if (access(fileName, F_OK) == 0 && access(fileName, W_OK) != 0) return "the file is read-only";
+    }
+    return plainReason(error);
+}
+
+const char* openFailureReason(uint8_t result) {
+    if (result == MissionMalformed) return missionLoadProblem();
+    if (result == MissionOutOfMemory) return "not enough memory";
+    return plainReason(missionLoadError());
+}
+
+namespace {
+
+void showOpenFailure(const char* fileName, uint8_t result) {
+    char detail[256];
+    std::snprintf(detail, sizeof detail, "%s: %s", fileName, openFailureReason(result));
+    showMessageWithDetail(result == MissionMalformed ? MessageNotMission : MessageCannotRead, detail);
+}
+
+void showSaveFailure(const char* fileName, uint8_t result, int error) {
+    char detail[256];
+    std::snprintf(detail, sizeof detail, "%s: %s", fileName, saveFailureReason(fileName, result, error));
+    showMessageWithDetail(MessageNotSaved, detail);
+}
+
 // Saves under fileName, which becomes the mission's name; on failure the old
 // name stays and the user is told.
 bool saveUnder(const char* fileName) {
@@ -145,12 +192,14 @@ bool saveUnder(const char* fileName) {
     // What was done before Save is a step of its own; what the save itself
     // does to the mission (walls, GO flags) belongs to the saved state.
     historyCommit();
-    if (saveMission(missionFileName) == MissionOk) {
+    const uint8_t result = saveMission(missionFileName);
+    if (result == MissionOk) {
         historyMarkSaved();
         return true;
     }
+    const int error = errno;
     std::memcpy(missionFileName, previous, sizeof previous);
-    showMessage(MessageNotSaved);
+    showSaveFailure(fileName, result, error);
     return false;
 }
 
@@ -190,7 +239,7 @@ void openMissionFile(const char* name) {
     } else {
         // The mission in memory is still the one the old name belongs to.
         std::memcpy(missionFileName, previous, sizeof previous);
-        showMessage(result == MissionMalformed ? MessageNotMission : MessageCannotRead);
+        showOpenFailure(name, result);
     }
 }
 

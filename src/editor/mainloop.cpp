@@ -14,6 +14,8 @@
 #include "editor/maplayer.h"
 #include "editor/history.h"
 #include "editor/idle.h"
+#include "editor/limitnotes.h"
+#include "editor/listfind.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
@@ -131,6 +133,7 @@ void startEditor() {
     updateWindowTitle(true);
     showHelp();
     installKeyboardHandler();
+    installFieldRefusalNotes();
     setMousePosition(160, 100);
     currentMode = ModeTerrain;
     targetKind = 0;
@@ -173,7 +176,15 @@ static void sizeButtonStep() {
 static void sizeButtons() {
     const OutsideCount before = countOutsideMap(mission);
     const int clicks = shiftHeld() ? 10 : 1;
-    for (int i = 0; i < clicks; i++) sizeButtonStep();
+    for (int i = 0; i < clicks; i++) {
+        const int16_t width = mission.width, height = mission.height;
+        sizeButtonStep();
+        // A step that changed nothing met a limit; the ones after it would too.
+        if (mission.width == width && mission.height == height) {
+            noteSizeLimit(width, height);
+            break;
+        }
+    }
     noteDroppedOutside(before);
 }
 
@@ -189,6 +200,7 @@ static void leftButtonSteps() {
     for (int k = 0; k < 3; k++)  // L3: target kinds
         if (inside(x, y, 105, 143, kindButtonY[k], kindButtonY[k] + 4)) targetKind = static_cast<int16_t>(k);
     if (x >= 295 && x <= 318) leftClickList();  // L4
+    if (x >= 295 && x <= 318) listDoubleClick();
     if (inside(x, y, 245, 281, 175, 184)) {  // L5: Open
         if (openMissionDialog()) pressState = PressAfterDialog;
     }

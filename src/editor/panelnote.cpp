@@ -106,3 +106,14 @@ void drawLastingPanelNote() {
 }
 
 bool lastingPanelNoteShowing() { return lasting[0] != 0; }
+
+void showPanelNoteNow(const char* text) {
+    showPanelNote(text);
+    if (!BackBuffer || !editorFont) return;
+    // The strip's own colour, left of where its text starts.
+    const uint8_t strip = BackBuffer[171 * FrameWidth + 144];
+    fillRect(BackBuffer, 144, 171, 286, 176, strip);
+    drawLabel(146, 171, note);
+}
+
+const char* panelNoteText() { return note; }

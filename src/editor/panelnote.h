@@ -23,3 +23,10 @@ void drawLastingPanelNote();
 bool lastingPanelNoteShowing();
 // Its lines as drawn (tests).
 int lastingPanelNoteLines(char (*lines)[64], int capacity);
+
+// Shows the note and paints it on the frame at once, for a dialog's loop
+// that keeps the main screen (and so the panel below the dialog) from being
+// drawn again meanwhile.
+void showPanelNoteNow(const char* text);
+// The note's text while it is up, "" otherwise.
+const char* panelNoteText();

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "editor/editor.h"
+#include "editor/listfind.h"
 #include "editor/panelnote.h"
 #include "editor/problemmark.h"
 #include "editor/navigation.h"
@@ -61,4 +62,5 @@ void resetEditorState() {
     clearProblemMark();
     overviewActive = false;
     resetNavigation();
+    resetListFind();
 }

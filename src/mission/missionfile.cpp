@@ -297,7 +297,9 @@ uint8_t beginReplacement(const char* fileName, Replacement& r) {
 uint8_t finishReplacement(const char* fileName, Replacement& r, const uint8_t* data, size_t size) {
     bool written = std::fwrite(data, 1, size, r.stream) == size;
     written = written && std::fflush(r.stream) == 0 && fsync(fileno(r.stream)) == 0;
-    int error = errno;
+    // errno says why only after a call that failed; a stale value from an
+    // earlier call would give the wrong reason for a failed rename.
+    int error = written ? 0 : errno;
     written = std::fclose(r.stream) == 0 && written;
     if (written && std::rename(r.tempName, fileName) == 0) {
         syncDirectoryOf(fileName);
@@ -480,12 +482,24 @@ uint8_t readMissionBytes(const uint8_t* data, size_t size, Mission& out, size_t&
     return MissionOk;
 }
 
+static char loadProblem[160];
+static int loadError = 0;
+
+const char* missionLoadProblem() { return loadProblem; }
+int missionLoadError() { return loadError; }
+
 static uint8_t loadMissionFile(const char* fileName) {
+    loadProblem[0] = 0;
+    loadError = 0;
     FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) return MissionNotFound;
+    if (file == nullptr) {
+        loadError = errno;
+        return MissionNotFound;
+    }
     // Bytes past the largest sound file are never looked at.
     const size_t size = std::fread(fileBytes, 1, sizeof fileBytes, file);
     const bool failed = std::ferror(file) != 0;
+    if (failed) loadError = errno;
     std::fclose(file);
     if (failed) return MissionNotFound;
 
@@ -493,7 +507,11 @@ static uint8_t loadMissionFile(const char* fileName) {
     size_t stopOffset;
     const char* problem;
     const uint8_t result = readMissionBytes(fileBytes, size, scratch, stopOffset, problem);
-    if (result != MissionOk) return result;
+    if (result != MissionOk) {
+        // In the words of mission-tool check.
+        std::snprintf(loadProblem, sizeof loadProblem, "%s (reading stopped at byte %zu)", problem, stopOffset);
+        return result;
+    }
     std::memcpy(&mission, &scratch, sizeof mission);
     std::memset(listSelection, 0, sizeof listSelection);
     missionLoadCount++;

@@ -43,6 +43,11 @@ uint8_t replaceFileSafely(const char* fileName, const uint8_t* data, size_t size
 std::string linkTarget(const char* fileName);
 // Replaces the mission only when the whole file is sound; resets TickCounter.
 uint8_t loadMission(const char* fileName);
+// Why the last loadMission refused its file: for MissionMalformed the
+// reader's problem and where reading stopped, as mission-tool check words
+// them ("" otherwise); for MissionNotFound the system's error number (0 otherwise).
+const char* missionLoadProblem();
+int missionLoadError();
 // Missions loaded so far: lets a watcher tell a mission that came from a file
 // (whatever its counts) from one the clicks made.
 extern uint32_t missionLoadCount;

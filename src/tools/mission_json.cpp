@@ -1,4 +1,5 @@
 #include "tools/mission_json.h"
+#include "tools/tool_io.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -154,7 +155,9 @@ struct Reader {
             return;
         }
         if (bytes.size() > MaxBriefingTyped)
-            warn(key, std::to_string(bytes.size()) + " characters; the editor types at most 45");
+            warn(key, std::string("briefing line ") + (key[std::strlen(key) - 1] == '2' ? "2" : "1") + " has " +
+                          std::to_string(bytes.size()) +
+                          " characters; the settings screen types at most 45 and shows it cut at the field's edge");
         std::memcpy(line, bytes.c_str(), bytes.size() + 1);
     }
 
@@ -264,8 +267,8 @@ void readObjects(Reader& in, const json& doc, Mission& m) {
     for (int i = 0; i < m.objectCount; i++) {
         const ObjectEntry& o = m.objects[i];
         if (++perCell[o.y * 256 + o.x] == MaxObjectsPerCell + 1)
-            fullCells.note(indexed("objects", i), "cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
-                                                      ") holds more than 7 objects; the editor places at most 7 in a cell");
+            fullCells.note(indexed("objects", i), "cell " + personCell(o.x, o.y) +
+                                                      " holds more than 7 objects; the editor places at most 7 in a cell");
     }
     fullCells.report(in, "cells");
 }

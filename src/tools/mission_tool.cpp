@@ -45,7 +45,7 @@ std::string objectKindName(uint8_t type) {
     return "UNKNOWN TYPE " + std::to_string(type);
 }
 
-std::string cell(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+std::string cell(int x, int y) { return personCell(x, y); }
 
 int runInfo(const std::string& file) {
     static Mission m;

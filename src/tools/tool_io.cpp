@@ -178,3 +178,7 @@ bool readMissionFile(const std::string& path, Mission& m, std::string& error, si
     if (trailingBytes) *trailingBytes = bytes.size() - stop;
     return true;
 }
+
+std::string personCell(int column, int row) {
+    return "(" + std::to_string(column + 1) + ", " + std::to_string(row + 1) + ")";
+}

@@ -33,6 +33,10 @@ void discardTemp(const std::string& tempPath);
 
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error);
 
+// A cell as a person reads it: one-based, column then row, as the editor's
+// pointer readout shows it, "(column, row)". JSON and --area stay zero-based.
+std::string personCell(int column, int row);
+
 // Reads a .MAP file with the editor's own reader into m (reset to the start
 // values first). On failure error holds the reader's complaint and the offset
 // where it stopped, or why the file could not be read.

@@ -192,7 +192,8 @@ TEST_F(ArgumentsTest, ARefusedFileIsToldAndLeavesTheEmptyMission) {
     ASSERT_TRUE(parse({(dir / "bad.map").string()}, status));
     startUp(2);
     EXPECT_EQ(fs::current_path(), dir);
-    EXPECT_TRUE(dialogtest::anyFrameShowsMessage(MessageNotMission));
+    EXPECT_TRUE(dialogtest::anyFrameShowsMessageWithDetail(
+        MessageNotMission, "bad.map: ends early in the header (reading stopped at byte 0)"));
     EXPECT_STREQ(missionFileName, "_TEMP.MIS");
     EXPECT_EQ(mission.objectCount, 0);
     EXPECT_EQ(mission.routeCount, 0);

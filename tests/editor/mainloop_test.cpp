@@ -430,7 +430,7 @@ TEST_F(MainLoopTest, SaveMessageRepeatsWhileHeldAndLeavesThePressAsItWas) {
     bool shown = false;
     for (const CapturedFrame& f : headlessFrames()) {
         const auto px = [&](int x, int y) { return f.pixels[y * 320 + x]; };
-        const bool now = px(55, 60) == 12 && px(265, 85) == 12 && px(160, 58) == 12;
+        const bool now = px(55, 60) == 12 && px(265, 85) == 12 && px(53, 88) == 12;
         messages += now && !shown;
         shown = now;
     }

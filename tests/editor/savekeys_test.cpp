@@ -41,7 +41,7 @@ void tap(std::vector<ScriptStep>& s, uint8_t scan, uint8_t character) {
 bool anyFrameShowsABox() {
     for (const CapturedFrame& f : headlessFrames()) {
         const auto px = [&](int x, int y) { return f.pixels[y * 320 + x]; };
-        if (px(55, 60) == 12 && px(265, 85) == 12 && px(160, 58) == 12) return true;
+        if (px(55, 60) == 12 && px(265, 85) == 12 && px(53, 88) == 12) return true;
     }
     return false;
 }

@@ -378,9 +378,9 @@ TEST_F(ToolTest, ImportWarnsOfWhatTheEditorNeverMakesAndKeepsIt) {
     const ToolRun run = tool("import " + path("odd.json") + " " + path("ODD.MAP"));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string prefix = path("odd.json") + ": warning: ";
-    for (const char* warning : {"width: 60 x 50 cells", "timeLimit: 150", "briefingLine1: 60 characters",
+    for (const char* warning : {"width: 60 x 50 cells", "timeLimit: 150", "briefingLine1: briefing line 1 has 60 characters",
                                 "objects[0].type: 7 is no kind", "objects[0].route: 3 names no route",
-                                "objects[8]: cell (2, 1) holds more than 7", "targets[1].flag: 2",
+                                "objects[8]: cell (3, 2) holds more than 7", "targets[1].flag: 2",
                                 "objects[0].type: the editor makes its first object the COMMANDO"})
         EXPECT_NE(run.err.find(prefix + warning), std::string::npos) << warning << "\n" << run.err;
     // GO flags follow the editor's save, and say so.
@@ -455,10 +455,10 @@ TEST_F(ToolTest, InfoDescribesTheMission) {
                                  "  1 CASE\n"
                                  "  1 S.A.M.\n"
                                  "targets: 4\n"
-                                 "  target 1: TAKE (button TOUCH) object 3, CASE at (4, 1), flag 1\n"
-                                 "  target 2: ELIMINATE (button ELIMINATE) object 2, DOG at (2, 3), flag 0\n"
-                                 "  target 3: GO (button CHECKPOINT) cell (6, 0), flag 1\n"
-                                 "  target 4: GO (button CHECKPOINT) cell (0, 5), flag 1\n";
+                                 "  target 1: TAKE (button TOUCH) object 3, CASE at (5, 2), flag 1\n"
+                                 "  target 2: ELIMINATE (button ELIMINATE) object 2, DOG at (3, 4), flag 0\n"
+                                 "  target 3: GO (button CHECKPOINT) cell (7, 1), flag 1\n"
+                                 "  target 4: GO (button CHECKPOINT) cell (1, 6), flag 1\n";
     EXPECT_EQ(run.out, expected);
 
     writeFileBytes(path("BAD.MAP"), Bytes(smallExampleBytes.begin(), smallExampleBytes.begin() + 3));
