@@ -661,7 +661,7 @@ TEST_F(DialogTest, LetterPicksTheNextNameStartingWithIt) {
         {"z", 0, "ZULU.MAP", "M023.MAP"},  // the last name: the list stops at its end
         {"7", 0, "7UP.MAP", "7UP.MAP"},
         {"bq", 0, "b2.map", "B2.MAP"},     // no name starts with Q: nothing changes
-        {"b", 1, "", "7UP.MAP"},
+        {"b", 1, "B", "7UP.MAP"},          // in Save the key goes to the name box; the list stays
     };
     for (const auto& c : cases) {
         std::vector<ScriptStep> s = {stepAt(0, 0)};
