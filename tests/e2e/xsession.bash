@@ -233,8 +233,10 @@ pixel() {
 # and its dark bottom and right edges, each one colour, three colours in all.
 message_box_shown() {
     local face face2 light light2 dark dark2
+    # The box's left edge, not its top: a message of several lines (Save's
+    # checks together) reaches higher than one of a single line.
     face=$(pixel 60 80) face2=$(pixel 260 62)
-    light=$(pixel 100 55) light2=$(pixel 50 70)
+    light=$(pixel 50 60) light2=$(pixel 50 80)
     dark=$(pixel 100 89) dark2=$(pixel 269 70)
     [ "$face" = "$face2" ] && [ "$light" = "$light2" ] && [ "$dark" = "$dark2" ] &&
         [ "$face" != "$light" ] && [ "$face" != "$dark" ] && [ "$light" != "$dark" ]
