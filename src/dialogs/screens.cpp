@@ -4,6 +4,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/modal.h"
 #include "editor/editor.h"
+#include "editor/selection.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -61,6 +62,7 @@ void settingsScreen() {
 static void resetItemLists() {
     listSelection[ModeRoutes] = listSelection[ModeTargets] = 0;
     listScroll[ModeRoutes] = listScroll[ModeTargets] = 0;
+    selectionMissionReplaced();
 }
 
 void newMissionScreen() {

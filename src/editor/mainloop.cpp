@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "editor/arguments.h"
 #include "editor/editor.h"
+#include "editor/gesture.h"
 #include "editor/maplayer.h"
 #include "editor/history.h"
 #include "editor/idle.h"
@@ -17,6 +18,7 @@
 #include "editor/overview.h"
 #include "editor/panelnote.h"
 #include "editor/recovery.h"
+#include "editor/selection.h"
 #include "editor/shortcuts.h"
 #include "editor/title.h"
 #include "graphics/frame.h"
@@ -242,7 +244,9 @@ void mainLoopPass() {
 
     handleShortcutKeys();
     navigationPass();
-    if (overviewPress()) {
+    if (gesturePress()) {
+        // A selection, a stroke, a pick or a stamp: the plain tools never see the press.
+    } else if (overviewPress()) {
         // A press over the overview is the overview's; the panels work as ever.
     } else if (mouseButtons & MouseLeft)
         leftButtonSteps();
@@ -256,6 +260,7 @@ void mainLoopPass() {
     viewOriginColumn = static_cast<int16_t>(scrollColumn - 12);
     viewOriginRow = static_cast<int16_t>(scrollRow - 9);
 
+    selectionPass();
     countObjectsPerCell(viewOriginColumn, viewOriginRow);
     // Keys typed into a dialog this pass opened were the dialog's; what
     // arrives while the frame is drawn is handled next pass.
@@ -267,11 +272,13 @@ void mainLoopPass() {
         showHelp();
         dropDialogInput();
     }
-    if (isKeyDown(KeyBits, ScanEscape)) quitRequested = true;
+    // Escape cancels a drag, drops a stamp, ends the selection, and only then quits.
+    escapePass();
     idlePassEnded();
 }
 
 void runMainLoop() {
+    gestureStart();
     while (!quitRequested) {
         // Asleep, the loop still keeps unsaved work and lets a timed note go.
         if (mainLoopMayIdle() && !mainLoopIdleWait() && !panelNoteShowing()) {

@@ -15,6 +15,8 @@
 #include "editor/maplayer.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
+#include "editor/selection.h"
+#include "editor/strokes.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -160,6 +162,11 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
         drawTargets(originColumn, originRow);
         drawRoutes(originColumn, originRow, mode);
         mapLayerKeep();
+    }
+    // Over the map picture, never part of it: what is selected, dragged or floats.
+    if (!overviewActive) {
+        drawSelectionMarks(originColumn, originRow);
+        drawStrokeMarks(originColumn, originRow);
     }
     drawSprite(menu2Sprite, BackBuffer, 286, 0);
 

@@ -5,6 +5,9 @@
 #include "editor/panelnote.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
+#include "editor/gesture.h"
+#include "editor/selection.h"
+#include "editor/strokes.h"
 
 const int16_t modeButtonX[5] = {1, 1, 1, 43, 93};
 const int16_t modeButtonY[5] = {175, 183, 191, 175, 175};
@@ -58,5 +61,8 @@ void resetEditorState() {
     std::memset(cellObjectCount, 0, sizeof cellObjectCount);
     clearPanelNote();
     overviewActive = false;
+    gestureReset();
+    selectionReset();
+    strokesReset();
     resetNavigation();
 }
