@@ -28,3 +28,5 @@ bool drawPanelNote() {
 void clearPanelNote() { note[0] = 0; }
 
 bool panelNoteShowing() { return note[0] != 0; }
+
+const char* panelNoteText() { return note; }

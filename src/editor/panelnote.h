@@ -13,3 +13,5 @@ bool drawPanelNote();
 void clearPanelNote();
 // True while a note is up (its going changes the frame).
 bool panelNoteShowing();
+// The note's text, "" when none is up.
+const char* panelNoteText();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devices/platform.h"
+#include "mission/area.h"
 #include "mission/missionfile.h"
 #include "resources/archive.h"
 #include "resources/datafind.h"
@@ -155,14 +156,42 @@ int runRender(const RenderArgs& args) {
     return ExitOk;
 }
 
-int runExport(const std::string& file, const std::string& jsonFile) {
+// "COL,ROW,WIDTH,HEIGHT", zero-based as the JSON is: a rectangle wholly on the map.
+bool parseAreaOption(const std::string& text, const Mission& m, int (&v)[4], std::string& error) {
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d%n", &v[0], &v[1], &v[2], &v[3], &used) != 4 ||
+        size_t(used) != text.size()) {
+        error = "--area takes COL,ROW,WIDTH,HEIGHT (zero-based), not \"" + text + "\"";
+        return false;
+    }
+    if (v[0] < 0 || v[1] < 0 || v[2] < 1 || v[3] < 1 || v[0] + v[2] > m.width || v[1] + v[3] > m.height) {
+        error = "--area " + text + " does not lie on the " + std::to_string(m.width) + " x " +
+                std::to_string(m.height) + " map";
+        return false;
+    }
+    return true;
+}
+
+int runExport(const std::string& file, const std::string& jsonFile, const std::string& area) {
     static Mission m;
     std::string error;
     if (!readMissionFile(file, m, error)) {
         reportError(file, error);
         return ExitInvalid;
     }
-    const std::string text = missionToJson(m);
+    std::string text;
+    if (area.empty()) {
+        text = missionToJson(m);
+    } else {
+        int v[4];
+        if (!parseAreaOption(area, m, v, error)) {
+            reportError(file, error);
+            return ExitInvalid;
+        }
+        static Area a;
+        copyArea(m, v[0], v[1], v[2], v[3], a);
+        text = areaToJson(a);
+    }
     if (!writeFileAtomically(jsonFile, text.data(), text.size(), error)) {
         reportError(jsonFile, error);
         return ExitInvalid;
@@ -270,12 +299,15 @@ int run(int argc, char** argv) {
                        "resource archive (default: $MISSION_EDITOR_DATA, a file or a directory; else mission-editor.res "
                        "beside this program, then in ../share/mission-editor/ from it)");
 
-    std::string exportMap, exportJson;
+    std::string exportMap, exportJson, exportArea;
     auto* exportCommand = app.add_subcommand(
         "export", "Writes a mission as JSON; each target's \"kind\" (ELIMINATE, TAKE, GO) comes with the "
                   "\"button\" of the editor's panel that makes it (ELIMINATE, TOUCH, CHECKPOINT)");
     exportCommand->add_option("FILE", exportMap, "mission file (.MAP)")->required();
     exportCommand->add_option("OUT", exportJson, "JSON file to write")->required();
+    exportCommand->add_option("--area", exportArea,
+                              "only the rectangle COL,ROW,WIDTH,HEIGHT (zero-based), as the editor's Ctrl+C puts it "
+                              "on the desktop clipboard: terrain, the walls of its four sides, its objects");
 
     std::string importJson, importMap;
     auto* importCommand = app.add_subcommand(
@@ -307,7 +339,7 @@ int run(int argc, char** argv) {
     if (info->parsed()) return runInfo(infoFile);
     if (check->parsed()) return runCheck(checkFiles);
     if (render->parsed()) return runRender(renderArgs);
-    if (exportCommand->parsed()) return runExport(exportMap, exportJson);
+    if (exportCommand->parsed()) return runExport(exportMap, exportJson, exportArea);
     if (importCommand->parsed()) return runImport(importJson, importMap);
     if (pack->parsed()) return runPack(packDir, packOut, packPartial);
     if (unpack->parsed()) return runUnpack(unpackRes, unpackDir);
