@@ -10,7 +10,6 @@
 #include "editor/marks.h"
 #include "editor/panelnote.h"
 #include "graphics/frame.h"
-#include "graphics/text.h"
 
 namespace {
 
@@ -90,13 +89,6 @@ void clearArea(const CellRect& r) {
 }
 
 bool pointerOverMapView() { return mouseX >= 0 && mouseX <= 285 && mouseY >= 0 && mouseY <= 169; }
-
-void drawSizeReadout(int width, int height) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%d X %d", width, height);
-    // Beside the selected name, in its row, unless a note has the row.
-    if (!panelNoteShowing()) drawLabel(250, 177, text);
-}
 
 void drawStamp(int16_t originColumn, int16_t originRow) {
     if (!floating || !pointerOverMapView()) return;
@@ -267,14 +259,20 @@ void drawSelectionMarks(int16_t originColumn, int16_t originRow) {
     if (dragging) {
         if (cellRectPixels(anchorColumn, anchorRow, reachedColumn, reachedRow, originColumn, originRow, x0, y0, x1, y1))
             drawMarkFrame(x0, y0, x1, y1);
-        drawSizeReadout(std::abs(reachedColumn - anchorColumn) + 1, std::abs(reachedRow - anchorRow) + 1);
     } else if (active) {
         if (cellRectPixels(selection.column, selection.row, selection.column + selection.width - 1,
                            selection.row + selection.height - 1, originColumn, originRow, x0, y0, x1, y1))
             drawMarkFrame(x0, y0, x1, y1);
-        drawSizeReadout(selection.width, selection.height);
     }
     drawStamp(originColumn, originRow);
+}
+
+bool selectionReadout(char* text, size_t size) {
+    if (dragging)
+        std::snprintf(text, size, "%d X %d", std::abs(reachedColumn - anchorColumn) + 1, std::abs(reachedRow - anchorRow) + 1);
+    else if (active)
+        std::snprintf(text, size, "%d X %d", selection.width, selection.height);
+    return dragging || active;
 }
 
 void selectionReset() {

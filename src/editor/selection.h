@@ -2,6 +2,7 @@
 // clipboard, cut, copy, delete, and the floating stamp a paste makes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "devices/platform.h"
@@ -47,5 +48,8 @@ void selectionMissionReplaced();
 // Draws the selection (or the one being dragged) and the floating stamp over
 // the map view at the given origin, and the selection's size on the panel.
 void drawSelectionMarks(int16_t originColumn, int16_t originRow);
+// The size of the selection (or of the one being dragged) as the panel shows
+// it ("12 X 7"); false when there is none.
+bool selectionReadout(char* text, size_t size);
 // Forgets the selection, the stamp and the clipboard (a new start-up, a test).
 void selectionReset();

@@ -8,7 +8,6 @@
 #include "editor/editor.h"
 #include "editor/marks.h"
 #include "editor/panelnote.h"
-#include "graphics/text.h"
 #include "mission/terrainfill.h"
 
 namespace {
@@ -72,10 +71,6 @@ void scrollListTo(int mode, int item) {
     if (item > scroll + 7) scroll = item - 7;
     scroll = std::min(scroll, std::max(0, listLength[mode] - 7));
     listScroll[mode] = int8_t(std::max(scroll, 0));
-}
-
-void readout(const char* text) {
-    if (!panelNoteShowing()) drawLabel(250, 177, text);
 }
 
 }  // namespace
@@ -178,32 +173,34 @@ bool handleStrokeKey(const LabelledKey& key) {
 
 void drawStrokeMarks(int16_t originColumn, int16_t originRow) {
     if (kind == StrokeNone) return;
-    char text[24];
     if (kind == StrokeRectangle) {
         int x0, y0, x1, y1;
         if (cellRectPixels(anchorColumn, anchorRow, reachedColumn, reachedRow, originColumn, originRow, x0, y0, x1, y1))
             drawMarkFrame(x0, y0, x1, y1);
-        std::snprintf(text, sizeof text, "%d X %d", std::abs(reachedColumn - anchorColumn) + 1,
-                      std::abs(reachedRow - anchorRow) + 1);
-        readout(text);
         return;
     }
-    int edges = 0;
     forEachEdge(reachedColumn, reachedRow, [&](uint8_t* plane, int c, int r) {
         if (c < 0 || c >= mission.width || r < 0 || r >= mission.height) return;
-        edges++;
         const int x = (c - originColumn) * 21, y = (r - originRow) * 17;
         if (plane == mission.rightWallPlane)
             drawMarkBox(x + 18, y, x + 22, y + 16);
         else
             drawMarkBox(x, y + 14, x + 20, y + 18);
     });
-    if (kind == StrokeOutline)
-        std::snprintf(text, sizeof text, "%d X %d", std::abs(reachedColumn - anchorColumn) + 1,
+}
+
+bool strokeReadout(char* text, size_t size) {
+    if (kind == StrokeNone) return false;
+    if (kind == StrokeRightRun || kind == StrokeBottomRun) {
+        // A run's length in edges.
+        int edges = 0;
+        forEachEdge(reachedColumn, reachedRow, [&](uint8_t*, int, int) { edges++; });
+        std::snprintf(text, size, "%d", edges);
+    } else {
+        std::snprintf(text, size, "%d X %d", std::abs(reachedColumn - anchorColumn) + 1,
                       std::abs(reachedRow - anchorRow) + 1);
-    else
-        std::snprintf(text, sizeof text, "%d", edges);
-    readout(text);
+    }
+    return true;
 }
 
 void strokesReset() { kind = StrokeNone; }

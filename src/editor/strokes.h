@@ -3,6 +3,7 @@
 // previewed while it is dragged and acts when the button goes up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "devices/platform.h"
@@ -27,4 +28,6 @@ void eyedropperPick();
 bool handleStrokeKey(const LabelledKey& key);
 
 void drawStrokeMarks(int16_t originColumn, int16_t originRow);
+// The stroke's size as the panel shows it ("6 X 4", or a run's edges); false when none is drawn.
+bool strokeReadout(char* text, size_t size);
 void strokesReset();
