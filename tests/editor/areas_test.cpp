@@ -131,10 +131,10 @@ TEST_F(AreasTest, CopiedAreaIsStampedTwiceAndEachPlacingIsOneUndoStep) {
     // The same mission: the unit keeps its route.
     EXPECT_EQ(mission.objects[6].type, 1);
     EXPECT_EQ(mission.routeNumbers[6], 1);
-    // The desktop clipboard holds the area as text.
-    Area copied;
-    ASSERT_TRUE(areaFromJson(headlessClipboard(), copied));
-    EXPECT_EQ(copied.width, 3);
+    // The desktop clipboard holds the area as text, as mission-tool export --area writes it.
+    static Area copied;
+    ASSERT_TRUE(copyArea(mission, 2, 2, 3, 2, copied));
+    EXPECT_EQ(headlessClipboard(), areaToJson(copied));
     EXPECT_EQ(copied.objectCount, 4);
 
     EXPECT_EQ(historyUndoCount(), 2);
