@@ -87,9 +87,10 @@ std::string pasteRefusalText(const PasteCheck& check) {
     case PasteEmpty: return "NOTHING TO PASTE";
     case PasteOffMap: return "PASTE RUNS OFF THE MAP";
     case PasteTooManyObjects:
-        return "PASTE NEEDS " + std::to_string(check.objectsOver) + " OBJECT" + (check.objectsOver == 1 ? "" : "S") +
-               " MORE THAN FIT";
-    case PasteFullCell: return "PASTE PUTS OVER 7 OBJECTS IN A CELL";
+        // Short enough for the panel's strip at any count.
+        return "PASTE: " + std::to_string(check.objectsOver) + " OBJECT" + (check.objectsOver == 1 ? "" : "S") +
+               " TOO MANY";
+    case PasteFullCell: return "PASTE: OVER 7 IN A CELL";
     case PasteNoCommando: return "PLACE THE COMMANDO FIRST";
     default: return "";
     }

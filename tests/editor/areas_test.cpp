@@ -155,8 +155,8 @@ TEST_F(AreasTest, RefusedPastesPlaceNothingAndSayWhy) {
         int vc, vr;  // where the stamp's top-left cell goes
         const char* note;
     } cases[] = {
-        {"objects", 193, true, 8, 6, "PASTE NEEDS 3 OBJECTS MORE THAN FIT"},
-        {"one cell", 0, true, 3, 2, "PASTE PUTS OVER 7 OBJECTS IN A CELL"},
+        {"objects", 193, true, 8, 6, "PASTE: 3 OBJECTS TOO MANY"},
+        {"one cell", 0, true, 3, 2, "PASTE: OVER 7 IN A CELL"},
         {"the map's edge", 0, true, 48, 6, "PASTE RUNS OFF THE MAP"},
         {"no commando", 0, false, 8, 6, "PLACE THE COMMANDO FIRST"},
     };

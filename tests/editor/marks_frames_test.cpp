@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "editor/panelnote.h"
+#include "graphics/text.h"
+#include "mission/area.h"
 #include "editor/selection.h"
 #include "graphics/frame.h"
 #include "loop_fixture.h"
@@ -140,6 +142,22 @@ TEST_F(MarksFramesTest, SelectionStampAndStrokesOnDarkAndLightTerrain) {
         w3.move(cellX(2, 16), cellY(9, 5));
         keys(w3, {keyRelease(ScanShift)});
         passes(w3);
+    }
+}
+
+// Every note the areas and strokes give, at its longest, fits the strip
+// between x 146 and the side panel.
+TEST_F(MarksFramesTest, EveryNoteFitsTheNameStrip) {
+    std::vector<std::string> notes = {"CTRL+DRAG SELECTS AN AREA", "NO AREA TO PASTE", "THE COMMANDO STAYS",
+                                      "29 TARGETS REMOVED", "2500 CELLS CHANGED"};
+    for (PasteStatus status : {PasteEmpty, PasteOffMap, PasteFullCell, PasteNoCommando})
+        notes.push_back(pasteRefusalText(PasteCheck{status, 0}));
+    notes.push_back(pasteRefusalText(PasteCheck{PasteTooManyObjects, 198}));
+    for (const std::string& note : notes) {
+        int16_t width = 0;
+        uint8_t unused = 0;
+        measureText(editorFont, note.c_str(), static_cast<int>(note.size()), 1, width, unused);
+        EXPECT_LE(146 + width, 285) << note;
     }
 }
 

@@ -138,10 +138,10 @@ TEST(Area, RefusedPastesSayWhy) {
     } cases[] = {
         {"fits", 0, 0, 10, 10, true, PasteFits, ""},
         {"up to 199 objects", 194, 0, 10, 10, true, PasteFits, ""},
-        {"past 199 objects", 195, 0, 10, 10, true, PasteTooManyObjects, "PASTE NEEDS 1 OBJECT MORE THAN FIT"},
-        {"far past", 198, 0, 10, 10, true, PasteTooManyObjects, "PASTE NEEDS 4 OBJECTS MORE THAN FIT"},
+        {"past 199 objects", 195, 0, 10, 10, true, PasteTooManyObjects, "PASTE: 1 OBJECT TOO MANY"},
+        {"far past", 198, 0, 10, 10, true, PasteTooManyObjects, "PASTE: 4 OBJECTS TOO MANY"},
         {"7 in a cell", 0, 4, 10, 10, true, PasteFits, ""},
-        {"8 in a cell", 0, 5, 10, 10, true, PasteFullCell, "PASTE PUTS OVER 7 OBJECTS IN A CELL"},
+        {"8 in a cell", 0, 5, 10, 10, true, PasteFullCell, "PASTE: OVER 7 IN A CELL"},
         {"right edge", 0, 0, 47, 10, true, PasteFits, ""},
         {"past the right edge", 0, 0, 48, 10, true, PasteOffMap, "PASTE RUNS OFF THE MAP"},
         {"past the bottom edge", 0, 0, 10, 49, true, PasteOffMap, "PASTE RUNS OFF THE MAP"},
