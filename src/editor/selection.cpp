@@ -180,10 +180,8 @@ void cutSelection() {
 }
 
 void deleteSelection() {
-    if (!active) {
-        showPanelNote("CTRL+DRAG SELECTS AN AREA");
-        return;
-    }
+    // Without a selection Delete does nothing, as it always did.
+    if (!active) return;
     historyCommit();
     clearArea(selection);
     historyCommit();
