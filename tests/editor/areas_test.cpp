@@ -301,6 +301,8 @@ TEST_F(AreasTest, WhatEndsASelection) {
         {"a plain click on the map", true, [](Script& s) { s.clickCell(6, 6); }},
         {"undo", true, [](Script& s) { ctrlKey(s, ScanZ); }},
         {"a size arrow", true, [](Script& s) { s.click(192, 186); }},
+        {"New, keeping the map", true, [](Script& s) { s.click(224, 190).click(150, 96); }},
+        {"New, cancelled", false, [](Script& s) { s.click(224, 190).click(210, 120); }},
     };
     for (const auto& c : cases) {
         SetUp();
