@@ -171,6 +171,7 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
     drawSelectedName(mode);
     if (overviewActive) {
         drawOverview(originColumn, originRow);
+        drawSelectionOverview(originColumn, originRow);
     } else if (!mapLayerReuse(originColumn, originRow, mode)) {
         drawMapCells(originColumn, originRow);
         drawObjects(originColumn, originRow, mode);

@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/history.h"
 #include "editor/marks.h"
+#include "editor/overview.h"
 #include "editor/panelnote.h"
 #include "graphics/frame.h"
 
@@ -263,6 +264,27 @@ void drawSelectionMarks(int16_t originColumn, int16_t originRow) {
             drawMarkFrame(x0, y0, x1, y1);
     }
     drawStamp(originColumn, originRow);
+}
+
+void drawSelectionOverview(int16_t originColumn, int16_t originRow) {
+    int c0, r0, c1, r1;
+    if (dragging) {
+        c0 = std::min(anchorColumn, reachedColumn), c1 = std::max(anchorColumn, reachedColumn);
+        r0 = std::min(anchorRow, reachedRow), r1 = std::max(anchorRow, reachedRow);
+    } else if (active) {
+        c0 = selection.column, c1 = selection.column + selection.width - 1;
+        r0 = selection.row, r1 = selection.row + selection.height - 1;
+    } else {
+        return;
+    }
+    const OverviewLayout l = overviewLayout(originColumn, originRow);
+    if (l.block <= 0) return;
+    // The frame lies on the blocks' outer pixels (blocks may be two pixels).
+    r0 = std::max(r0, l.firstRow);
+    r1 = std::min(r1, l.firstRow + l.rows - 1);
+    if (r1 < r0) return;
+    drawMarkFrame(l.left + (c0 - l.firstColumn) * l.block, l.top + (r0 - l.firstRow) * l.block,
+                  l.left + (c1 - l.firstColumn + 1) * l.block - 1, l.top + (r1 - l.firstRow + 1) * l.block - 1);
 }
 
 bool selectionReadout(char* text, size_t size) {

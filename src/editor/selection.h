@@ -48,6 +48,8 @@ void selectionMissionReplaced();
 // Draws the selection (or the one being dragged) and the floating stamp over
 // the map view at the given origin, and the selection's size on the panel.
 void drawSelectionMarks(int16_t originColumn, int16_t originRow);
+// The same in the overview, over the blocks of the selected cells.
+void drawSelectionOverview(int16_t originColumn, int16_t originRow);
 // The size of the selection (or of the one being dragged) as the panel shows
 // it ("12 X 7"); false when there is none.
 bool selectionReadout(char* text, size_t size);

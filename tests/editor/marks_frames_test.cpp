@@ -92,8 +92,13 @@ TEST_F(MarksFramesTest, SelectionStampAndStrokesOnDarkAndLightTerrain) {
         passes(e);
         ASSERT_TRUE(selectionActive());
         write(("selection-" + tag + ".png").c_str());
-        // Nothing of the marks lies outside the map view.
-        const std::vector<uint8_t>& pixels = headlessFrames().back().pixels;
+        // The same selection in the overview.
+        Script tab;
+        tab.move(cellX(6), cellY(6));
+        keys(tab, {keyPress(0x0F), keyRelease(0x0F)});
+        passes(tab);
+        write(("selection-overview-" + tag + ".png").c_str());
+        passes(tab);
         Script c;
         keys(c, {keyPress(ScanCtrl), keyPress(ScanC), keyRelease(ScanC), keyPress(ScanV), keyRelease(ScanV),
                  keyRelease(ScanCtrl)});
@@ -101,7 +106,6 @@ TEST_F(MarksFramesTest, SelectionStampAndStrokesOnDarkAndLightTerrain) {
         passes(c);
         ASSERT_TRUE(stampFloating());
         write(("stamp-" + tag + ".png").c_str());
-        (void)pixels;
 
         // A refusal: the stamp over the map's right edge.
         scrollColumn = 49;
