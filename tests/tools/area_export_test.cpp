@@ -25,13 +25,13 @@ TEST_F(AreaExportTest, WritesTheAreaAsTheEditorCopiesIt) {
         int column, row, width, height;
     } areas[] = {{0, 0, 24, 20}, {3, 4, 6, 5}, {0, 7, 1, 1}, {23, 19, 1, 1}};
     for (const auto& a : areas) {
-        const std::string spec = std::to_string(a.column) + "," + std::to_string(a.row) + "," +
+        const std::string rect = std::to_string(a.column) + "," + std::to_string(a.row) + "," +
                                  std::to_string(a.width) + "," + std::to_string(a.height);
-        const ToolRun run = tool("export --area " + spec + " " + village + " " + path("area.json"));
-        ASSERT_EQ(run.status, 0) << spec << ": " << run.err;
+        const ToolRun run = tool("export --area " + rect + " " + village + " " + path("area.json"));
+        ASSERT_EQ(run.status, 0) << rect << ": " << run.err;
         static Area expected;
         ASSERT_TRUE(copyArea(m, a.column, a.row, a.width, a.height, expected));
-        EXPECT_EQ(readText(path("area.json")), areaToJson(expected)) << spec;
+        EXPECT_EQ(readText(path("area.json")), areaToJson(expected)) << rect;
     }
     for (const char* bad : {"24,0,1,1", "0,0,25,1", "-1,0,2,2", "1,1,0,3", "1,2,3", "1,2,3,4,5", "a,b,c,d"}) {
         const ToolRun run = tool(std::string("export --area ") + bad + " " + village + " " + path("bad.json"));
