@@ -860,7 +860,8 @@ HELP_LINES = [
 
 # Any key closes the help, as it always has; a click turns to the other page.
 HELP_FOOTER = "ANY KEY CLOSES, A CLICK SHOWS MORE KEYS"
-HELP2_FOOTER = "ANY KEY CLOSES, A CLICK GOES BACK"
+HELP2_FOOTER = "ANY KEY CLOSES, A CLICK SHOWS MORE KEYS"
+HELP3_FOOTER = "ANY KEY CLOSES, A CLICK TURNS THE PAGE"
 
 # The second page: the keys, a key (or two) and what it does; rows with no
 # key go on with the row above.
@@ -881,6 +882,57 @@ HELP2_ROWS = [
     ("RECOVER.MAP", "UNSAVED WORK WHEN THE EDITOR ENDS:"),
     ("", "OPEN IT WITH OPEN"),
 ]
+
+
+# The third page: areas and strokes, the keys and gestures of the map.
+HELP3_ROWS = [
+    ("CTRL+DRAG", "SELECT AN AREA, IN EVERY MODE"),
+    ("CTRL+A", "SELECT THE WHOLE MAP"),
+    ("CTRL+C", "COPY GROUND, WALLS AND OBJECTS"),
+    ("CTRL+X", "CUT: COPY, THEN CLEAR"),
+    ("DELETE", "CLEAR TO THE SELECTED GROUND"),
+    ("CTRL+V", "PASTE: A CLICK PLACES THE STAMP,"),
+    ("", "A RIGHT CLICK OR ESC DROPS IT"),
+    ("SHIFT+DRAG", "GROUND: FILL A RECTANGLE;"),
+    ("", "WALL: A RUN FROM AN EDGE STRIP,"),
+    ("", "AN OUTLINE FROM INSIDE A CELL;"),
+    ("", "WITH THE RIGHT BUTTON: CLEAR"),
+    ("MIDDLE, P", "PICK WHAT IS UNDER THE POINTER"),
+    ("CTRL+SHIFT", "+CLICK: REPLACE A GROUND EVERYWHERE"),
+    ("ESC", "CANCEL A DRAG, DROP THE STAMP,"),
+    ("", "END THE SELECTION, THEN LEAVE"),
+]
+
+
+def make_keys_page(name, title, rows, footer):
+    """A keys' page: the same panel as the first page, the full height of
+    the picture, a column of keys and a column of what they do."""
+    cv = Canvas(260, 148, 0)
+    x0, y0, x1, y1 = 14, 0, 259, 147
+    cv.fill(x0, y0, x1, y1, C["dlg"])
+    cv.frame(x0, y0, x1, y1, C["dlg_hi"], C["dlg_lo"])
+    cv.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, C["dlg_hi"], C["dlg_lo"])
+    title_bar(cv, x0 + 2, x1 - 2, 2, title)
+    key_x = x0 + 8
+    text_x = key_x + max(text_width(k) for k, _ in rows) + 8
+    y = 15
+    for key, text in rows:
+        if key:
+            if y > 15:
+                cv.hline(x0 + 6, x1 - 6, y - 2, C["dlg_hi"])
+            draw_text(cv, key_x, y, key, C["title"])
+        w = draw_text(cv, text_x, y, text, C["ink"])
+        if text_x + w > x1 - 4:
+            raise SystemExit("%s: line too long: %s" % (name, text))
+        y += 8
+    if y > y1 - 12:
+        raise SystemExit("%s: %d rows do not fit" % (name, len(rows)))
+    draw_text(cv, (x0 + x1) // 2, y1 - 10, footer, C["title"], align=1)
+    return cv
+
+
+def make_helppi3():
+    return make_keys_page("helppi3", "MISSION EDITOR - AREAS AND STROKES", HELP3_ROWS, HELP3_FOOTER)
 
 
 def make_helppi2():
@@ -912,7 +964,7 @@ def make_helppi2():
 
 
 # The mission check's page, with the gestures that find things.
-HELP4_FOOTER = "ANY KEY CLOSES, A CLICK TURNS THE PAGE"
+HELP4_FOOTER = "ANY KEY CLOSES, A CLICK GOES BACK"
 HELP4_ROWS = [
     ("F2", "LIST WHAT IS WRONG WITH THE MISSION"),
     ("CHECK", "THE SAME, A CLICK ON THE PANEL"),
@@ -1940,12 +1992,13 @@ def build_all():
         art["e%d" % i] = fn()
     art["helppi"] = make_helppi()
     art["helppi2"] = make_helppi2()
+    art["helppi3"] = make_helppi3()
     art["helppi4"] = make_helppi4()
 
     exact = {"menu": (320, 30), "menu2": (34, 172), "uusimenu": (200, 84), "setmenu": (200, 84),
              "filemenu": (88, 101), "cursor": (8, 7), "pnts": (11, 4), "modebtn": (8, 7),
              "tarbtn": (3, 3), "point1": (9, 8), "point2": (10, 9), "point3": (10, 9),
-             "helppi": (260, 148), "helppi2": (260, 148), "helppi4": (260, 148)}
+             "helppi": (260, 148), "helppi2": (260, 148), "helppi3": (260, 148), "helppi4": (260, 148)}
     for name, (w, h) in exact.items():
         check_size(name, art[name], (w, w), (h, h))
     for i in range(19):
@@ -1955,7 +2008,7 @@ def build_all():
         check_size("s%d1" % j, art["s%d1" % j], (6, 7), (12, 17))
     for i in range(22):
         check_size("e%d" % i, art["e%d" % i], (6, 11), (7, 9))
-    if len(art) != 114:
+    if len(art) != 115:
         raise SystemExit("%d pictures" % len(art))
     # Opaque pictures must not let the map show through.
     for name in ("menu", "menu2", "uusimenu", "setmenu", "filemenu") + tuple("l%d" % i for i in range(19)):
@@ -2196,6 +2249,9 @@ def write_previews(art):
     frame = compose_screen(art, 0, ta, tb)
     frame.blit(art["helppi2"], 3, 30)
     save_preview(frame, "help2.png")
+    frame = compose_screen(art, 0, ta, tb)
+    frame.blit(art["helppi3"], 3, 30)
+    save_preview(frame, "help3.png")
     # dialogs over the editor
     frame = compose_screen(art, 2, ta, tb)
     draw_text(frame, 60, 40, "SAVE MISSION", C["ink"])

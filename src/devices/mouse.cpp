@@ -22,7 +22,7 @@ void pollMouse() {
     platformCheckQuit();
     mouseX = static_cast<int16_t>(x);
     mouseY = static_cast<int16_t>(y);
-    mouseButtons = static_cast<uint16_t>(b & 3);
+    mouseButtons = static_cast<uint16_t>(b & 7);
 }
 
 void setMousePosition(int16_t x, int16_t y) {

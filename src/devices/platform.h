@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 struct PlatformOps {
     const char* name;
@@ -39,6 +40,10 @@ struct PlatformOps {
     // whichever comes first; returns at once when input is already waiting.
     // True when input (or any window event) is waiting.
     bool (*waitInput)(int timeoutMs);
+    // The desktop clipboard as text: set it (false when it could not be), or
+    // read it (false when it holds no text).
+    bool (*clipboardSet)(const char* text);
+    bool (*clipboardGet)(std::string& text);
 };
 
 // The implementation in force. Tests install the headless one; main the SDL one.
@@ -78,7 +83,7 @@ void consoleQueueClear();
 enum : uint16_t {
     KeyLabelTab = 9,
     KeyLabelUp = 0x100, KeyLabelDown, KeyLabelLeft, KeyLabelRight,
-    KeyLabelHome, KeyLabelEnd, KeyLabelPageUp, KeyLabelPageDown,
+    KeyLabelHome, KeyLabelEnd, KeyLabelPageUp, KeyLabelPageDown, KeyLabelDelete,
 };
 enum : uint8_t { KeyModCtrl = 1, KeyModShift = 2, KeyModAlt = 4, KeyModRepeat = 8 };
 struct LabelledKey {

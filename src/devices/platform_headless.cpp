@@ -50,6 +50,7 @@ uint16_t usLabel(uint8_t scan, bool extended) {
             case 0x4F: return KeyLabelEnd;
             case 0x49: return KeyLabelPageUp;
             case 0x51: return KeyLabelPageDown;
+            case 0x53: return KeyLabelDelete;
             default: return 0;
         }
     }
@@ -114,7 +115,7 @@ void advance() {
     if (s.closeWindow) platformWindowClosed();
     curX = s.x < 0 ? 0 : (s.x > maxX ? maxX : s.x);
     curY = s.y < 0 ? 0 : (s.y > maxY ? maxY : s.y);
-    curButtons = s.buttons & 3;
+    curButtons = s.buttons & 7;
     if (!s.quiet) platformPointerOutside = s.outside && curButtons == 0;
 }
 
@@ -165,9 +166,25 @@ bool hWaitInput(int) {
     return false;
 }
 
+std::string clipboardText;
+bool clipboardHolds = false;
+
+bool hClipboardSet(const char* text) {
+    clipboardText = text;
+    clipboardHolds = true;
+    return true;
+}
+
+bool hClipboardGet(std::string& text) {
+    if (!clipboardHolds || clipboardText.empty()) return false;
+    text = clipboardText;
+    return true;
+}
+
 const PlatformOps headlessOps = {
     "headless", hVideoOpen, hVideoClose, hVideoIsOpen, hPresent, hMouseReset, hMouseSetRange,
     hMouseRead, hMouseSetPosition, hPump, hTimerStart, hTimerStop, hBiosTicks, hSetTitle, hWaitInput,
+    hClipboardSet, hClipboardGet,
 };
 
 }  // namespace
@@ -180,6 +197,8 @@ void headlessInstall() {
     mouseAvailable = true;
     videoOpen = false;
     curX = curY = curButtons = 0;
+    clipboardText.clear();
+    clipboardHolds = false;
     maxX = 640;
     maxY = 200;
     divisor = 0;
@@ -293,3 +312,10 @@ bool writeFramePng(const char* path, const uint8_t* pixels, const uint8_t* palet
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
 }
+
+void headlessSetClipboard(const std::string& text) {
+    clipboardText = text;
+    clipboardHolds = true;
+}
+
+const std::string& headlessClipboard() { return clipboardText; }

@@ -73,5 +73,9 @@ uint32_t headlessTimerDivisor();  // 0 while the timer is stopped
 const std::string& headlessTitle();
 int headlessInputWaits();  // times a loop went to sleep waiting for input  // the last window title set, "" before any
 
+// The desktop clipboard of the scripted machine: emptied by headlessInstall.
+void headlessSetClipboard(const std::string& text);
+const std::string& headlessClipboard();
+
 // Writes a frame as an 8-bit RGB PNG, scaling 6-bit palette values to 8 bits.
 bool writeFramePng(const char* path, const uint8_t* pixels, const uint8_t* palette6, int scale = 1);

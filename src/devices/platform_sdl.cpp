@@ -168,7 +168,10 @@ void handleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             platformInputSerial++;
-            int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : (e.button.button == SDL_BUTTON_RIGHT ? 2 : 0);
+            const int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                            : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                            : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                   : 0;
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 buttons |= bit;
             else
@@ -366,7 +369,7 @@ void sdlMouseRead(int* x, int* y, int* b) {
     drainEvents();
     *x = mouseFrameX;
     *y = mouseFrameY;
-    *b = buttons & 3;
+    *b = buttons & 7;
     gateLook(gate);
 }
 
@@ -474,12 +477,23 @@ void sdlSetTitle(const char* title) {
     if (window) SDL_SetWindowTitle(window, title);
 }
 
+bool sdlClipboardSet(const char* text) { return SDL_SetClipboardText(text) == 0; }
+
+bool sdlClipboardGet(std::string& text) {
+    if (!SDL_HasClipboardText()) return false;
+    char* got = SDL_GetClipboardText();
+    if (!got) return false;
+    text = got;
+    SDL_free(got);
+    return !text.empty();
+}
+
 uint32_t sdlBiosTicks() { return static_cast<uint32_t>(SDL_GetTicks64() * 182065ull / 10000000ull); }
 
 const PlatformOps sdlOps = {
     "sdl2",        sdlVideoOpen, sdlVideoClose, sdlVideoIsOpen, sdlPresent, sdlMouseReset, sdlMouseSetRange,
     sdlMouseRead,  sdlMouseSetPosition, sdlPump, sdlTimerStart, sdlTimerStop, sdlBiosTicks, sdlSetTitle,
-    sdlWaitInput,
+    sdlWaitInput,  sdlClipboardSet, sdlClipboardGet,
 };
 
 void sdlShutdown() {

@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "editor/limitnotes.h"
 #include "editor/panelnote.h"
+#include "editor/selection.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -84,6 +85,7 @@ void settingsScreen() {
 static void resetItemLists() {
     listSelection[ModeRoutes] = listSelection[ModeTargets] = 0;
     listScroll[ModeRoutes] = listScroll[ModeTargets] = 0;
+    selectionMissionReplaced();
 }
 
 NewMissionChoice newMissionScreen() {

@@ -62,7 +62,12 @@ bool missionEqualsCurrent() {
 
 }  // namespace
 
+static uint32_t resets = 0;
+
+uint32_t historyGeneration() { return resets; }
+
 void historyReset() {
+    resets++;
     releaseUndo();
     releaseRedo();
     std::free(current.mission);

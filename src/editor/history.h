@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr int HistorySteps = 200;  // undo steps kept; the oldest go first
 
 // Forgets every step: the mission as it is now counts as opened (or new).
 void historyReset();
+// Counts the resets: a mission opened or started anew has another number.
+uint32_t historyGeneration();
 // An action has ended: if it changed the mission, that change becomes one
 // undo step and the redo steps are dropped. Cheap when nothing changed.
 void historyCommit();

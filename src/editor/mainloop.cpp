@@ -11,6 +11,7 @@
 #include "editor/arguments.h"
 #include "editor/closing.h"
 #include "editor/editor.h"
+#include "editor/gesture.h"
 #include "editor/maplayer.h"
 #include "editor/history.h"
 #include "editor/idle.h"
@@ -21,6 +22,7 @@
 #include "editor/panelnote.h"
 #include "editor/problemmark.h"
 #include "editor/recovery.h"
+#include "editor/selection.h"
 #include "editor/shortcuts.h"
 #include "editor/title.h"
 #include "graphics/frame.h"
@@ -267,7 +269,9 @@ void mainLoopPass() {
 
     handleShortcutKeys();
     navigationPass();
-    if (overviewPress()) {
+    if (gesturePress()) {
+        // A selection, a stroke, a pick or a stamp: the plain tools never see the press.
+    } else if (overviewPress()) {
         // A press over the overview is the overview's; the panels work as ever.
     } else if (mouseButtons & MouseLeft)
         leftButtonSteps();
@@ -281,6 +285,7 @@ void mainLoopPass() {
     viewOriginColumn = static_cast<int16_t>(scrollColumn - 12);
     viewOriginRow = static_cast<int16_t>(scrollRow - 9);
 
+    selectionPass();
     countObjectsPerCell(viewOriginColumn, viewOriginRow);
     // Keys typed into a dialog this pass opened were the dialog's; what
     // arrives while the frame is drawn is handled next pass.
@@ -296,11 +301,13 @@ void mainLoopPass() {
         problemListScreen();
         pressState = PressAfterDialog;
     }
-    if (isKeyDown(KeyBits, ScanEscape)) escapeQuit();
+    // Escape cancels a drag, drops a stamp, ends the selection, and only then quits.
+    escapePass();
     idlePassEnded();
 }
 
 void runMainLoop() {
+    gestureStart();
     while (!quitRequested) {
         // Asleep, the loop still keeps unsaved work and lets a timed note go.
         if (mainLoopMayIdle() && !mainLoopIdleWait() && !panelNoteShowing() && !problemMarkShowing()) {

@@ -16,6 +16,8 @@
 #include "editor/overview.h"
 #include "editor/panelnote.h"
 #include "editor/problemmark.h"
+#include "editor/selection.h"
+#include "editor/strokes.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -49,7 +51,18 @@ void drawSelectedName(int16_t mode) {
     if (mode == ModeWalls && selected >= 0 && selected < WallKinds) name = wallNames[selected];
     if (mode == ModeObjects && selected >= 0 && selected < ObjectKinds) name = objectNames[selected];
     // A note (a quick save's) takes the name's place while it lasts.
-    if (drawPanelNote() || !name) return;
+    if (drawPanelNote()) return;
+    // The size of a selection or stroke at the strip's right end.
+    char size[24];
+    int16_t sizeX = 286;
+    if (strokeReadout(size, sizeof size) || selectionReadout(size, sizeof size)) {
+        int16_t width = 0;
+        uint8_t unused = 0;
+        measureText(editorFont, size, static_cast<int>(std::strlen(size)), 1, width, unused);
+        sizeX = static_cast<int16_t>(284 - width);
+        drawLabel(sizeX, 171, size);
+    }
+    if (!name) return;
     // The font has capitals only: a small letter would be left out ("2x2").
     char shown[40];
     size_t i = 0;
@@ -59,7 +72,11 @@ void drawSelectedName(int16_t mode) {
         shown[i] = static_cast<char>(c);
     }
     shown[i] = 0;
-    drawLabel(146, 171, shown);
+    int16_t width = 0;
+    uint8_t unused = 0;
+    measureText(editorFont, shown, static_cast<int>(i), 1, width, unused);
+    // A long name gives way to the size while it shows.
+    if (146 + width + 6 <= sizeX) drawLabel(146, 171, shown);
 }
 
 void drawMapCells(int originColumn, int originRow) {
@@ -155,12 +172,18 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
     drawSelectedName(mode);
     if (overviewActive) {
         drawOverview(originColumn, originRow);
+        drawSelectionOverview(originColumn, originRow);
     } else if (!mapLayerReuse(originColumn, originRow, mode)) {
         drawMapCells(originColumn, originRow);
         drawObjects(originColumn, originRow, mode);
         drawTargets(originColumn, originRow);
         drawRoutes(originColumn, originRow, mode);
         mapLayerKeep();
+    }
+    // Over the map picture, never part of it: what is selected, dragged or floats.
+    if (!overviewActive) {
+        drawSelectionMarks(originColumn, originRow);
+        drawStrokeMarks(originColumn, originRow);
     }
     drawProblemMark(originColumn, originRow);  // over the kept picture, never in it
     drawSprite(menu2Sprite, BackBuffer, 286, 0);

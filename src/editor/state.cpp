@@ -7,6 +7,9 @@
 #include "editor/problemmark.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
+#include "editor/gesture.h"
+#include "editor/selection.h"
+#include "editor/strokes.h"
 
 const int16_t modeButtonX[5] = {1, 1, 1, 43, 93};
 const int16_t modeButtonY[5] = {175, 183, 191, 175, 175};
@@ -61,6 +64,9 @@ void resetEditorState() {
     clearPanelNote();
     clearProblemMark();
     overviewActive = false;
+    gestureReset();
+    selectionReset();
+    strokesReset();
     resetNavigation();
     resetListFind();
 }

@@ -123,11 +123,9 @@ void leftClickMapTool() {
     const int dx = mouseX - 21 * vc, dy = mouseY - 17 * vr;
     switch (currentMode) {
     case ModeTerrain:
-        // Shift+click fills the area once per press; a drag paints cell by cell.
-        if (!shiftHeld())
-            mission.terrainPlane[hoverRow * mission.width + hoverColumn] = static_cast<uint8_t>(listSelection[ModeTerrain]);
-        else if (pressState == PressIdle)
-            fillTerrain(mission, hoverColumn, hoverRow, static_cast<uint8_t>(listSelection[ModeTerrain]));
+        // A drag paints cell by cell. Shift+click's fill is a stroke's (the
+        // modifiers of the press decide), so Shift pressed mid-drag changes nothing.
+        mission.terrainPlane[hoverRow * mission.width + hoverColumn] = static_cast<uint8_t>(listSelection[ModeTerrain]);
         break;
     case ModeWalls:
         // The right strip wins over the bottom strip where they meet.

@@ -17,6 +17,7 @@
 
 #include "devices/platform.h"
 #include "mission/doctor.h"
+#include "mission/area.h"
 #include "mission/missionfile.h"
 #include "resources/archive.h"
 #include "resources/datafind.h"
@@ -342,14 +343,42 @@ int runDiff(const std::string& fileA, const std::string& fileB) {
 
 // -------------------------------------------------------------------------
 
-int runExport(const std::string& file, const std::string& jsonFile) {
+// "COL,ROW,WIDTH,HEIGHT", zero-based as the JSON is: a rectangle wholly on the map.
+bool parseAreaOption(const std::string& text, const Mission& m, int (&v)[4], std::string& error) {
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d%n", &v[0], &v[1], &v[2], &v[3], &used) != 4 ||
+        size_t(used) != text.size()) {
+        error = "--area takes COL,ROW,WIDTH,HEIGHT (zero-based), not \"" + text + "\"";
+        return false;
+    }
+    if (v[0] < 0 || v[1] < 0 || v[2] < 1 || v[3] < 1 || v[0] + v[2] > m.width || v[1] + v[3] > m.height) {
+        error = "--area " + text + " does not lie on the " + std::to_string(m.width) + " x " +
+                std::to_string(m.height) + " map";
+        return false;
+    }
+    return true;
+}
+
+int runExport(const std::string& file, const std::string& jsonFile, const std::string& area) {
     static Mission m;
     std::string error;
     if (!readMissionFile(file, m, error)) {
         reportError(file, error);
         return ExitInvalid;
     }
-    const std::string text = missionToJson(m);
+    std::string text;
+    if (area.empty()) {
+        text = missionToJson(m);
+    } else {
+        int v[4];
+        if (!parseAreaOption(area, m, v, error)) {
+            reportError(file, error);
+            return ExitInvalid;
+        }
+        static Area a;
+        copyArea(m, v[0], v[1], v[2], v[3], a);
+        text = areaToJson(a);
+    }
     if (!writeFileAtomically(jsonFile, text.data(), text.size(), error)) {
         reportError(jsonFile, error);
         return ExitInvalid;
@@ -478,7 +507,7 @@ int run(int argc, char** argv) {
                        "resource archive (default: $MISSION_EDITOR_DATA, a file or a directory; else mission-editor.res "
                        "beside this program, then in ../share/mission-editor/ from it)");
 
-    std::string exportMap, exportJson;
+    std::string exportMap, exportJson, exportArea;
     auto* exportCommand = app.add_subcommand(
         "export", "Writes a mission as JSON; each target's \"kind\" (ELIMINATE, TAKE, GO) comes with the "
                   "\"button\" of the editor's panel that makes it (ELIMINATE, TOUCH, CHECKPOINT)");
@@ -491,6 +520,9 @@ int run(int argc, char** argv) {
                      "mission-tiles.png of the editor's sprites beside it")
         ->check(CLI::IsMember({"json", "tmx"}));
     exportCommand->add_option("--resources", exportResources, "resource archive for --format tmx (as render's)");
+    exportCommand->add_option("--area", exportArea,
+                              "only the rectangle COL,ROW,WIDTH,HEIGHT (zero-based), as the editor's Ctrl+C puts it "
+                              "on the desktop clipboard: terrain, the walls of its four sides, its objects");
 
     std::string importJson, importMap;
     auto* importCommand = app.add_subcommand(
@@ -537,8 +569,14 @@ int run(int argc, char** argv) {
     if (check->parsed()) return runCheck(checkFiles, checkStrict, checkJson);
     if (fix->parsed()) return runFix(fixIn, fixOut);
     if (render->parsed()) return runRender(renderArgs);
-    if (exportCommand->parsed() && exportFormat == "tmx") return runExportTiled(exportMap, exportJson, exportResources);
-    if (exportCommand->parsed()) return runExport(exportMap, exportJson);
+    if (exportCommand->parsed() && exportFormat == "tmx") {
+        if (!exportArea.empty()) {
+            reportError("export", "--area writes the JSON of an area; it does not go with --format tmx");
+            return ExitUsage;
+        }
+        return runExportTiled(exportMap, exportJson, exportResources);
+    }
+    if (exportCommand->parsed()) return runExport(exportMap, exportJson, exportArea);
     if (dump->parsed()) return runDump(dumpFile);
     if (diff->parsed()) return runDiff(diffA, diffB);
     if (importCommand->parsed()) return runImport(importJson, importMap);

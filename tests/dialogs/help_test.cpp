@@ -91,3 +91,30 @@ TEST_F(HelpTest, AButtonHeldWhenItOpensTurnsNothingAndEscapeDoesNotQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HelpTest, ClicksTurnThroughEveryPageInTurn) {
+    const std::vector<uint8_t> thirdPage = {7, 7, 0, 7, 0, 7, 7, 7};
+    useArchive({{"HELPPI", picture(4, 2, -1, firstPage)},
+                {"HELPPI2", picture(4, 2, -1, secondPage)},
+                {"HELPPI3", picture(4, 2, -1, thirdPage)}});
+    installKeyboardHandler();
+    std::vector<ScriptStep> s;
+    twice(s, stepAt(100, 100));
+    for (int click = 0; click < 3; click++) {
+        twice(s, stepAt(100, 100, MouseLeft));
+        twice(s, stepAt(100, 100));
+    }
+    s.push_back(keyStep(0x1E, 'a'));
+    headlessScript(s);
+    showHelp();
+    const std::vector<CapturedFrame>& frames = headlessFrames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_TRUE(frames[0].pixels == withPage(firstPage));
+    EXPECT_TRUE(frames[1].pixels == withPage(secondPage));
+    EXPECT_TRUE(frames[2].pixels == withPage(thirdPage)) << "no earlier page shows through";
+    EXPECT_TRUE(frames[3].pixels == withPage(firstPage));
+}
+
+}  // namespace

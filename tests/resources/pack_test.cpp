@@ -337,7 +337,9 @@ TEST_F(Pack, TheRealArchiveUnpacksAndPacksBackByteForByte) {
     std::string error;
     const fs::path unpacked = root / "unpacked";
     ASSERT_EQ(unpackArchive(TEST_RES_PATH, unpacked.string(), error), 0) << error;
-    EXPECT_EQ(filesIn(unpacked).size(), 116u);
+    // One file for each entry: the 115 the editor needs and its further help pages.
+    EXPECT_EQ(filesIn(unpacked).size(), size_t(archive[0] | (archive[1] << 8)));
+    EXPECT_GE(filesIn(unpacked).size(), 117u);
     const std::string again = (root / "again.res").string();
     ASSERT_EQ(packAssets(unpacked.string(), again, error), 0) << error;
     EXPECT_EQ(readBytes(again), archive);
