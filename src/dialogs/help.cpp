@@ -64,11 +64,8 @@ void showHelp() {
     std::memcpy(underHelp, BackBuffer, FrameSize);
     for (int page = 0;; page = (page + 1) % HelpPageCount) {
         std::memcpy(BackBuffer, underHelp, FrameSize);
-        // A page the archive lacks is passed over: the turn goes back to the first.
-        if (drawPicture(helpPages[page], BackBuffer, 3, 30, false) != 0 && page != 0) {
-            page = -1;
-            continue;
-        }
+        // A page the archive lacks is passed over for the next one.
+        if (drawPicture(helpPages[page], BackBuffer, 3, 30, false) != 0 && page != 0) continue;
         flipFrame(BackBuffer);
         if (waitForKeyOrClick()) break;
     }

@@ -96,13 +96,15 @@ namespace {
 
 TEST_F(HelpTest, ClicksTurnThroughEveryPageInTurn) {
     const std::vector<uint8_t> thirdPage = {7, 7, 0, 7, 0, 7, 7, 7};
+    const std::vector<uint8_t> fourthPage = {0, 8, 8, 0, 8, 0, 0, 8};
     useArchive({{"HELPPI", picture(4, 2, -1, firstPage)},
                 {"HELPPI2", picture(4, 2, -1, secondPage)},
-                {"HELPPI3", picture(4, 2, -1, thirdPage)}});
+                {"HELPPI3", picture(4, 2, -1, thirdPage)},
+                {"HELPPI4", picture(4, 2, -1, fourthPage)}});
     installKeyboardHandler();
     std::vector<ScriptStep> s;
     twice(s, stepAt(100, 100));
-    for (int click = 0; click < 3; click++) {
+    for (int click = 0; click < 4; click++) {
         twice(s, stepAt(100, 100, MouseLeft));
         twice(s, stepAt(100, 100));
     }
@@ -110,11 +112,12 @@ TEST_F(HelpTest, ClicksTurnThroughEveryPageInTurn) {
     headlessScript(s);
     showHelp();
     const std::vector<CapturedFrame>& frames = headlessFrames();
-    ASSERT_EQ(frames.size(), 4u);
+    ASSERT_EQ(frames.size(), 5u);
     EXPECT_TRUE(frames[0].pixels == withPage(firstPage));
     EXPECT_TRUE(frames[1].pixels == withPage(secondPage));
     EXPECT_TRUE(frames[2].pixels == withPage(thirdPage)) << "no earlier page shows through";
-    EXPECT_TRUE(frames[3].pixels == withPage(firstPage));
+    EXPECT_TRUE(frames[3].pixels == withPage(fourthPage));
+    EXPECT_TRUE(frames[4].pixels == withPage(firstPage));
 }
 
 }  // namespace
