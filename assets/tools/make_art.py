@@ -919,6 +919,7 @@ def make_keys_page(name, title, rows, footer):
     for key, text in rows:
         if key:
             if y > 15:
+                # A faint rule between entries keeps the two columns paired.
                 cv.hline(x0 + 6, x1 - 6, y - 2, C["dlg_hi"])
             draw_text(cv, key_x, y, key, C["title"])
         w = draw_text(cv, text_x, y, text, C["ink"])
@@ -936,31 +937,7 @@ def make_helppi3():
 
 
 def make_helppi2():
-    """The keys' page: the same panel as the first page, the full height of
-    the picture, a column of keys and a column of what they do."""
-    cv = Canvas(260, 148, 0)
-    x0, y0, x1, y1 = 14, 0, 259, 147
-    cv.fill(x0, y0, x1, y1, C["dlg"])
-    cv.frame(x0, y0, x1, y1, C["dlg_hi"], C["dlg_lo"])
-    cv.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, C["dlg_hi"], C["dlg_lo"])
-    title_bar(cv, x0 + 2, x1 - 2, 2, "MISSION EDITOR - KEYS")
-    key_x = x0 + 8
-    text_x = key_x + max(text_width(k) for k, _ in HELP2_ROWS) + 8
-    y = 15
-    for key, text in HELP2_ROWS:
-        if key:
-            if y > 15:
-                # A faint rule between entries keeps the two columns paired.
-                cv.hline(x0 + 6, x1 - 6, y - 2, C["dlg_hi"])
-            draw_text(cv, key_x, y, key, C["title"])
-        w = draw_text(cv, text_x, y, text, C["ink"])
-        if text_x + w > x1 - 4:
-            raise SystemExit("helppi2: line too long: " + text)
-        y += 8
-    if y > y1 - 12:
-        raise SystemExit("helppi2: %d rows do not fit" % len(HELP2_ROWS))
-    draw_text(cv, (x0 + x1) // 2, y1 - 10, HELP2_FOOTER, C["title"], align=1)
-    return cv
+    return make_keys_page("helppi2", "MISSION EDITOR - KEYS", HELP2_ROWS, HELP2_FOOTER)
 
 
 # The mission check's page, with the gestures that find things.
@@ -985,28 +962,7 @@ HELP4_ROWS = [
 
 def make_helppi4():
     """The mission check's page, laid out as the keys' page."""
-    cv = Canvas(260, 148, 0)
-    x0, y0, x1, y1 = 14, 0, 259, 147
-    cv.fill(x0, y0, x1, y1, C["dlg"])
-    cv.frame(x0, y0, x1, y1, C["dlg_hi"], C["dlg_lo"])
-    cv.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, C["dlg_hi"], C["dlg_lo"])
-    title_bar(cv, x0 + 2, x1 - 2, 2, "MISSION EDITOR - CHECK AND FIND")
-    key_x = x0 + 8
-    text_x = key_x + max(text_width(k) for k, _ in HELP4_ROWS) + 8
-    y = 15
-    for key, text in HELP4_ROWS:
-        if key:
-            if y > 15:
-                cv.hline(x0 + 6, x1 - 6, y - 2, C["dlg_hi"])
-            draw_text(cv, key_x, y, key, C["title"])
-        w = draw_text(cv, text_x, y, text, C["ink"])
-        if text_x + w > x1 - 4:
-            raise SystemExit("helppi4: line too long: " + text)
-        y += 8
-    if y > y1 - 12:
-        raise SystemExit("helppi4: %d rows do not fit" % len(HELP4_ROWS))
-    draw_text(cv, (x0 + x1) // 2, y1 - 10, HELP4_FOOTER, C["title"], align=1)
-    return cv
+    return make_keys_page("helppi4", "MISSION EDITOR - CHECK AND FIND", HELP4_ROWS, HELP4_FOOTER)
 
 
 def make_helppi():
