@@ -16,6 +16,7 @@
 #include "devices/keyboard.h"
 #include "devices/platform.h"
 #include "devices/platform_headless.h"
+#include "editor/closing.h"
 #include "editor/editor.h"
 #include "editor/history.h"
 #include "editor/recovery.h"
@@ -186,6 +187,32 @@ void BM_RefreshStart(benchmark::State& state) {
     std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_RefreshStart)->Unit(benchmark::kMicrosecond);
+
+// What every turn of a dialog now adds: the recovery duty when no refresh is
+// due (the file already holds the work), on the heavy mission.
+void BM_DialogTurnRecoveryDuty(benchmark::State& state) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    char pattern[] = "/tmp/editor-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("no scratch directory");
+        return;
+    }
+    std::filesystem::current_path(pattern);
+    headlessInstall();
+    buildHeavyMission(mission);
+    historyReset();
+    recoveryStart();
+    closingInstall();  // the dialogs' duty, as the program installs it
+    editCell(0);
+    recoveryPass();  // the first change is kept at once
+    recoveryWaitForRefresh();
+    for (auto _ : state) runDialogDuty();
+    state.counters["file_written"] = recoveryFileWritten() ? 1 : 0;
+    recoveryStop();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(pattern);
+}
+BENCHMARK(BM_DialogTurnRecoveryDuty)->Unit(benchmark::kMicrosecond);
 
 void BM_PassWithoutRefresh(benchmark::State& state) { mainLoopPasses(state, false); }
 BENCHMARK(BM_PassWithoutRefresh)->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,7 @@ findings=$(realpath -m "$3")
 shift 3
 source_dir=$(realpath "$(dirname "$0")/..")
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(map resources import pack mainloop)
+[ ${#targets[@]} -eq 0 ] && targets=(map resources import tiled pack mainloop)
 
 # The main loop runs thousands of passes per input: shorter inputs keep it moving.
 max_len() { case "$1" in mainloop) echo 2048 ;; pack) echo 16384 ;; *) echo 65536 ;; esac; }

@@ -321,7 +321,7 @@ GLYPHS = [
     ("G", 4, 5, [".###", "#...", "#.##", "#..#", ".##."]),
     ("H", 4, 5, ["#..#", "#..#", "####", "#..#", "#..#"]),
     ("I", 1, 5, ["#", "#", "#", "#", "#"]),
-    ("J", 2, 7, [".#", ".#", ".#", ".#", ".#", ".#", "#."]),
+    ("J", 2, 7, [".#", ".#", ".#", ".#", "##"]),
     ("K", 3, 5, ["#.#", "#.#", "##.", "#.#", "#.#"]),
     ("L", 3, 5, ["#..", "#..", "#..", "#..", "###"]),
     ("M", 5, 5, ["#...#", "##.##", "#.#.#", "#...#", "#...#"]),
@@ -338,16 +338,16 @@ GLYPHS = [
     ("X", 5, 5, ["#...#", ".#.#.", "..#..", ".#.#.", "#...#"]),
     ("Y", 5, 5, ["#...#", ".#.#.", "..#..", "..#..", "..#.."]),
     ("Z", 4, 5, ["####", "...#", ".##.", "#...", "####"]),
-    ("0", 4, 5, [".##.", "#.##", "#..#", "##.#", ".##."]),
+    ("0", 4, 5, [".##.", "#..#", "#.##", "##.#", ".##."]),
     ("1", 3, 5, [".#.", "##.", ".#.", ".#.", "###"]),
     ("2", 3, 5, ["##.", "..#", ".#.", "#..", "###"]),
     ("3", 3, 5, ["##.", "..#", ".#.", "..#", "##."]),
     ("4", 4, 5, ["..#.", ".##.", "#.#.", "####", "..#."]),
     ("5", 3, 5, ["###", "#..", "##.", "..#", "##."]),
-    ("6", 3, 5, [".##", "#..", "##.", "#.#", ".#."]),
+    ("6", 3, 5, [".##", "#..", "###", "#.#", "###"]),
     ("7", 3, 5, ["###", "..#", ".#.", ".#.", ".#."]),
     ("8", 3, 5, [".#.", "#.#", ".#.", "#.#", ".#."]),
-    ("9", 3, 5, [".#.", "#.#", ".##", "..#", "##."]),
+    ("9", 3, 5, ["###", "#.#", "###", "..#", "##."]),
     ("!", 1, 5, ["#", "#", "#", ".", "#"]),
     ('"', 3, 2, ["#.#", "#.#"]),
     ("#", 5, 5, [".#.#.", "#####", ".#.#.", "#####", ".#.#."]),
@@ -733,6 +733,8 @@ def make_menu():
     button(cv, 245, 177 - oy, 281, 184 - oy, "OPEN")
     button(cv, 206, 186 - oy, 242, 195 - oy, "NEW")
     button(cv, 245, 186 - oy, 281, 195 - oy, "SAVE")
+    # the mission check (F2): hit x 75..100, y 186..195, beside the object count
+    button(cv, 75, 186 - oy, 100, 195 - oy, "CHECK")
     # the side panel's strip continues below it: the list's down arrow, and
     # the help button (a click on it shows the help, as F1 does)
     cv.vline(285, 8, 29, C["panel_lo"])
@@ -858,7 +860,8 @@ HELP_LINES = [
 
 # Any key closes the help, as it always has; a click turns to the other page.
 HELP_FOOTER = "ANY KEY CLOSES, A CLICK SHOWS MORE KEYS"
-HELP2_FOOTER = "ANY KEY CLOSES, A CLICK GOES BACK"
+HELP2_FOOTER = "ANY KEY CLOSES, A CLICK SHOWS MORE KEYS"
+HELP3_FOOTER = "ANY KEY CLOSES, A CLICK TURNS THE PAGE"
 
 # The second page: the keys, a key (or two) and what it does; rows with no
 # key go on with the row above.
@@ -881,19 +884,39 @@ HELP2_ROWS = [
 ]
 
 
-def make_helppi2():
-    """The keys' page: the same panel as the first page, the full height of
+# The third page: areas and strokes, the keys and gestures of the map.
+HELP3_ROWS = [
+    ("CTRL+DRAG", "SELECT AN AREA, IN EVERY MODE"),
+    ("CTRL+A", "SELECT THE WHOLE MAP"),
+    ("CTRL+C", "COPY GROUND, WALLS AND OBJECTS"),
+    ("CTRL+X", "CUT: COPY, THEN CLEAR"),
+    ("DELETE", "CLEAR TO THE SELECTED GROUND"),
+    ("CTRL+V", "PASTE: A CLICK PLACES THE STAMP,"),
+    ("", "A RIGHT CLICK OR ESC DROPS IT"),
+    ("SHIFT+DRAG", "GROUND: FILL A RECTANGLE;"),
+    ("", "WALL: A RUN FROM AN EDGE STRIP,"),
+    ("", "AN OUTLINE FROM INSIDE A CELL;"),
+    ("", "WITH THE RIGHT BUTTON: CLEAR"),
+    ("MIDDLE, P", "PICK WHAT IS UNDER THE POINTER"),
+    ("CTRL+SHIFT", "+CLICK: REPLACE A GROUND EVERYWHERE"),
+    ("ESC", "CANCEL A DRAG, DROP THE STAMP,"),
+    ("", "END THE SELECTION, THEN LEAVE"),
+]
+
+
+def make_keys_page(name, title, rows, footer):
+    """A keys' page: the same panel as the first page, the full height of
     the picture, a column of keys and a column of what they do."""
     cv = Canvas(260, 148, 0)
     x0, y0, x1, y1 = 14, 0, 259, 147
     cv.fill(x0, y0, x1, y1, C["dlg"])
     cv.frame(x0, y0, x1, y1, C["dlg_hi"], C["dlg_lo"])
     cv.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, C["dlg_hi"], C["dlg_lo"])
-    title_bar(cv, x0 + 2, x1 - 2, 2, "MISSION EDITOR - KEYS")
+    title_bar(cv, x0 + 2, x1 - 2, 2, title)
     key_x = x0 + 8
-    text_x = key_x + max(text_width(k) for k, _ in HELP2_ROWS) + 8
+    text_x = key_x + max(text_width(k) for k, _ in rows) + 8
     y = 15
-    for key, text in HELP2_ROWS:
+    for key, text in rows:
         if key:
             if y > 15:
                 # A faint rule between entries keeps the two columns paired.
@@ -901,12 +924,45 @@ def make_helppi2():
             draw_text(cv, key_x, y, key, C["title"])
         w = draw_text(cv, text_x, y, text, C["ink"])
         if text_x + w > x1 - 4:
-            raise SystemExit("helppi2: line too long: " + text)
+            raise SystemExit("%s: line too long: %s" % (name, text))
         y += 8
     if y > y1 - 12:
-        raise SystemExit("helppi2: %d rows do not fit" % len(HELP2_ROWS))
-    draw_text(cv, (x0 + x1) // 2, y1 - 10, HELP2_FOOTER, C["title"], align=1)
+        raise SystemExit("%s: %d rows do not fit" % (name, len(rows)))
+    draw_text(cv, (x0 + x1) // 2, y1 - 10, footer, C["title"], align=1)
     return cv
+
+
+def make_helppi3():
+    return make_keys_page("helppi3", "MISSION EDITOR - AREAS AND STROKES", HELP3_ROWS, HELP3_FOOTER)
+
+
+def make_helppi2():
+    return make_keys_page("helppi2", "MISSION EDITOR - KEYS", HELP2_ROWS, HELP2_FOOTER)
+
+
+# The mission check's page, with the gestures that find things.
+HELP4_FOOTER = "ANY KEY CLOSES, A CLICK GOES BACK"
+HELP4_ROWS = [
+    ("F2", "LIST WHAT IS WRONG WITH THE MISSION"),
+    ("CHECK", "THE SAME, A CLICK ON THE PANEL"),
+    ("", "RED: ERRORS NO GAME MAKES SENSE OF"),
+    ("", "AMBER: WARNINGS, HARDLY MEANT"),
+    ("", "CLICK ONE: THE MAP SHOWS ITS CELL,"),
+    ("", "ITS ROUTE OR TARGET IS SELECTED"),
+    ("SAVE", "ASKS FIRST WHEN THERE ARE ERRORS"),
+    ("SIZE", "SAYS WHAT A DROPPED ROW OR"),
+    ("", "COLUMN LEFT OUTSIDE THE MAP"),
+    ("2 CLICKS", "ON A ROUTE, TARGET OR OBJECT ROW:"),
+    ("", "THE VIEW GOES TO IT ON THE MAP"),
+    ("OPEN", "WHEEL, SCROLL BAR, OR A LETTER"),
+    ("", "GOES TO THE NAMES STARTING WITH IT"),
+    ("TOOL", "MISSION-TOOL CHECK --STRICT, FIX"),
+]
+
+
+def make_helppi4():
+    """The mission check's page, laid out as the keys' page."""
+    return make_keys_page("helppi4", "MISSION EDITOR - CHECK AND FIND", HELP4_ROWS, HELP4_FOOTER)
 
 
 def make_helppi():
@@ -1892,11 +1948,13 @@ def build_all():
         art["e%d" % i] = fn()
     art["helppi"] = make_helppi()
     art["helppi2"] = make_helppi2()
+    art["helppi3"] = make_helppi3()
+    art["helppi4"] = make_helppi4()
 
     exact = {"menu": (320, 30), "menu2": (34, 172), "uusimenu": (200, 84), "setmenu": (200, 84),
              "filemenu": (88, 101), "cursor": (8, 7), "pnts": (11, 4), "modebtn": (8, 7),
              "tarbtn": (3, 3), "point1": (9, 8), "point2": (10, 9), "point3": (10, 9),
-             "helppi": (260, 148), "helppi2": (260, 148)}
+             "helppi": (260, 148), "helppi2": (260, 148), "helppi3": (260, 148), "helppi4": (260, 148)}
     for name, (w, h) in exact.items():
         check_size(name, art[name], (w, w), (h, h))
     for i in range(19):
@@ -1906,7 +1964,7 @@ def build_all():
         check_size("s%d1" % j, art["s%d1" % j], (6, 7), (12, 17))
     for i in range(22):
         check_size("e%d" % i, art["e%d" % i], (6, 11), (7, 9))
-    if len(art) != 113:
+    if len(art) != 115:
         raise SystemExit("%d pictures" % len(art))
     # Opaque pictures must not let the map show through.
     for name in ("menu", "menu2", "uusimenu", "setmenu", "filemenu") + tuple("l%d" % i for i in range(19)):
@@ -2147,6 +2205,9 @@ def write_previews(art):
     frame = compose_screen(art, 0, ta, tb)
     frame.blit(art["helppi2"], 3, 30)
     save_preview(frame, "help2.png")
+    frame = compose_screen(art, 0, ta, tb)
+    frame.blit(art["helppi3"], 3, 30)
+    save_preview(frame, "help3.png")
     # dialogs over the editor
     frame = compose_screen(art, 2, ta, tb)
     draw_text(frame, 60, 40, "SAVE MISSION", C["ink"])

@@ -195,9 +195,49 @@ const InputKind inputKinds[] = {
     {"close", 2, closeAll},     {"wheel", 2, wheel},
 };
 
-uint32_t totalWeight() {
+// Presses with Ctrl, Shift or both held (areas and strokes), middle clicks
+// and the area keys. Only the soak's random input draws them, so that the
+// fuzz corpora's bytes keep meaning the input they always meant.
+void modifiedDrag(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    const uint32_t which = choose(in, 3);
+    std::vector<uint8_t> mods;
+    if (which != 1) mods.push_back(0x1D);  // Ctrl
+    if (which != 0) mods.push_back(0x2A);  // Shift
+    ScriptStep down = stepFrom(p);
+    for (uint8_t m : mods) down.keys.push_back(keyPress(m));
+    out.push_back(down);
+    p.x = static_cast<int16_t>(21 * choose(in, 14) + choose(in, 21));
+    p.y = static_cast<int16_t>(17 * choose(in, 10) + choose(in, 17));
+    drag(in, p, out);
+    ScriptStep up = stepFrom(p);
+    for (uint8_t m : mods) up.keys.push_back(keyRelease(m));
+    out.push_back(up);
+}
+
+void areaKey(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    static const KeyKind areaKeys[] = {
+        {0x1E, 1, false, true},  {0x2E, 3, false, true},  {0x2D, 24, false, true},  // Ctrl+A, Ctrl+C, Ctrl+X
+        {0x2F, 22, false, true}, {0x2F, 22, false, true},                          // Ctrl+V, twice as often
+        {0x19, 'P', false, false}, {0x53, 0, true, false},                         // P, Delete
+    };
+    addKey(out, p, areaKeys[choose(in, sizeof areaKeys / sizeof areaKeys[0])]);
+}
+
+void middleClick(InputSource& in, PointerState& p, std::vector<ScriptStep>& out) {
+    p.x = static_cast<int16_t>(21 * choose(in, 14) + choose(in, 21));
+    p.y = static_cast<int16_t>(17 * choose(in, 10) + choose(in, 17));
+    pressAndRelease(out, p, MouseMiddle);
+}
+
+const InputKind soakOnlyKinds[] = {
+    {"modified drag", 6, modifiedDrag}, {"area key", 4, areaKey}, {"middle", 1, middleClick},
+};
+
+uint32_t totalWeight(bool soak) {
     uint32_t total = 0;
     for (const InputKind& k : inputKinds) total += k.weight;
+    if (soak)
+        for (const InputKind& k : soakOnlyKinds) total += k.weight;
     return total;
 }
 
@@ -238,9 +278,15 @@ uint32_t choose(InputSource& in, uint32_t n) {
 }
 
 const char* generateInput(InputSource& in, PointerState& pointer, std::vector<ScriptStep>& out) {
-    static const uint32_t total = totalWeight();
-    uint32_t pick = choose(in, total);
+    uint32_t pick = choose(in, totalWeight(in.random));
     for (const InputKind& k : inputKinds) {
+        if (pick < k.weight) {
+            k.make(in, pointer, out);
+            return k.name;
+        }
+        pick -= k.weight;
+    }
+    for (const InputKind& k : soakOnlyKinds) {
         if (pick < k.weight) {
             k.make(in, pointer, out);
             return k.name;

@@ -129,6 +129,10 @@ void setTimerRate(int16_t rate) {
 }
 
 uint32_t timerDivisor() { return divisorInForce; }
+
+int timerTicksToMs(uint32_t ticks) {
+    return static_cast<int>((uint64_t{ticks} * divisorInForce * 1000 + 1193181) / 1193182);
+}
 int16_t installedTimerRate() { return installedRate; }
 
 // ---- Exit hooks ----
@@ -171,6 +175,9 @@ void installExitHooks() {
 }
 
 void fatalError(const char* message) {
+    // The way out's duties (the unsaved work first) come before anything is
+    // said: an output nobody reads any more must not stop them.
+    runExitHooks();
     if (platform && platform->videoIsOpen()) platform->videoClose();
     std::printf("%s\n", message);
     std::fflush(stdout);

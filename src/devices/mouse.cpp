@@ -22,7 +22,7 @@ void pollMouse() {
     platformCheckQuit();
     mouseX = static_cast<int16_t>(x);
     mouseY = static_cast<int16_t>(y);
-    mouseButtons = static_cast<uint16_t>(b & 3);
+    mouseButtons = static_cast<uint16_t>(b & 7);
 }
 
 void setMousePosition(int16_t x, int16_t y) {
@@ -87,9 +87,11 @@ void erasePointer(uint8_t* frame, uint8_t* save) {
 uint32_t idleWatchStart() { return platformInputSerial - 1; }
 
 void idleUntilInput(uint32_t& seen) {
-    // A dialog has nothing timed to do while no button is down: it sleeps
-    // until input comes (a quit signal wakes it too).
+    runDialogDuty();
+    // While no button is down a dialog has nothing to draw: it sleeps until
+    // input comes (a quit signal or a closed window wakes it too) or its duty
+    // is due again (the next refresh of the recovery file).
     if (platformInputSerial == seen && (mouseButtons & (MouseLeft | MouseRight)) == 0)
-        platform->waitInput(WaitNoLimit);
+        platform->waitInput(dialogWaitTimeout());
     seen = platformInputSerial;
 }

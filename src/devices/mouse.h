@@ -5,9 +5,9 @@
 
 extern int16_t mouseX;        // 0..320
 extern int16_t mouseY;        // 0..200
-extern uint16_t mouseButtons; // bit 0 left, bit 1 right
+extern uint16_t mouseButtons; // bit 0 left, bit 1 right, bit 2 middle
 
-enum : uint16_t { MouseLeft = 1, MouseRight = 2 };
+enum : uint16_t { MouseLeft = 1, MouseRight = 2, MouseMiddle = 4 };
 
 // 200-byte area holding the frame pixels under the pointer (Sprite layout).
 extern uint8_t* PointerSave;

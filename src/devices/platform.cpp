@@ -48,6 +48,8 @@ static bool isShiftOrLockKey(uint8_t scanCode) {
 }
 
 uint32_t platformInputSerial = 0;
+bool platformConsoleEcho = false;
+bool platformPointerOutside = false;
 
 void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t character) {
     platformInputSerial++;
@@ -55,7 +57,7 @@ void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t cha
     if (platformKeyboardHandler) {
         if (extended) platformKeyboardHandler(0xE0);
         platformKeyboardHandler(pressed ? scanCode : static_cast<uint8_t>(scanCode | 0x80));
-        return;
+        if (!platformConsoleEcho) return;
     }
     if (!pressed || isShiftOrLockKey(scanCode)) return;
     if (consoleQueue.size() < 64) consoleQueue.push_back({scanCode, character});
@@ -70,7 +72,8 @@ void consoleQueueClear() {
 
 static ConsoleKey takeKey() {
     while (consoleQueue.empty()) {
-        platform->waitInput(WaitNoLimit);  // a text field redraws only on a key
+        runDialogDuty();
+        platform->waitInput(dialogWaitTimeout());  // a text field redraws only on a key
         platform->pump();
         platformCheckQuit();
     }
@@ -177,7 +180,22 @@ void platformInstallSignalHandlers() {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::signal(SIGHUP, onSignal);  // the terminal went away
+    // A closed pipe behind standard error must never stop the way out.
+    std::signal(SIGPIPE, SIG_IGN);
 }
+
+void (*platformWindowCloseHandler)() = nullptr;
+
+void platformWindowClosed() {
+    platformInputSerial++;  // something to answer: a waiting loop runs its next turn
+    if (platformWindowCloseHandler)
+        platformWindowCloseHandler();
+    else
+        platformQuitRequested = true;
+}
+
+void (*platformDialogDuty)() = nullptr;
+int (*platformDialogDutyDueMs)() = nullptr;
 
 static std::string executableDir;
 

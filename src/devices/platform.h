@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 struct PlatformOps {
     const char* name;
@@ -40,6 +41,10 @@ struct PlatformOps {
     // WaitNoLimit sleeps until input comes. A quit request from a signal
     // wakes it too. True when input (or any window event) is waiting.
     bool (*waitInput)(int timeoutMs);
+    // The desktop clipboard as text: set it (false when it could not be), or
+    // read it (false when it holds no text).
+    bool (*clipboardSet)(const char* text);
+    bool (*clipboardGet)(std::string& text);
 };
 
 // waitInput's timeout when nothing but input (or a quit request) is awaited.
@@ -62,6 +67,9 @@ extern uint32_t vgaDataWriteCount;      // bytes written to the data port, for t
 // console key queue instead (releases are dropped), as DOS would buffer them.
 extern void (*platformKeyboardHandler)(uint8_t byte);
 void platformKeyEvent(uint8_t scanCode, bool extended, bool pressed, uint8_t character);
+// While set, presses reach the console queue even with the handler in: a
+// dialog that watches held keys and takes typed characters as well.
+extern bool platformConsoleEcho;
 // Console input without echo: the character code, or 0 followed by the scan
 // code on the next call for keys without a character. Blocks (pumping events).
 int consoleReadKey();
@@ -79,7 +87,7 @@ void consoleQueueClear();
 enum : uint16_t {
     KeyLabelTab = 9,
     KeyLabelUp = 0x100, KeyLabelDown, KeyLabelLeft, KeyLabelRight,
-    KeyLabelHome, KeyLabelEnd, KeyLabelPageUp, KeyLabelPageDown,
+    KeyLabelHome, KeyLabelEnd, KeyLabelPageUp, KeyLabelPageDown, KeyLabelDelete,
 };
 enum : uint8_t { KeyModCtrl = 1, KeyModShift = 2, KeyModAlt = 4, KeyModRepeat = 8 };
 struct LabelledKey {
@@ -97,6 +105,11 @@ void labelledKeysClear();
 // wheel): a loop that saw the same count before and after reading its input
 // knows that nothing arrived.
 extern uint32_t platformInputSerial;
+
+// ---- Pointer outside the window ----
+// Set while the pointer is outside the window with no button held (left, or
+// let go out there); it then touches no edge of the screen.
+extern bool platformPointerOutside;
 
 // ---- Mouse wheel ----
 // Notches turned since the last take: positive away from the user (up).
@@ -122,6 +135,26 @@ void platformInstallSignalHandlers();
 // call), so that a platform whose wait cannot be interrupted by the signal
 // itself can watch it and wake the wait; -1 when no pipe could be made.
 int platformQuitWakeFd();
+// The window's close button (the window manager's request, not a signal):
+// handed to the program's handler, which may ask first; without one the
+// program ends as for a signal.
+extern void (*platformWindowCloseHandler)();
+void platformWindowClosed();
+
+// ---- Duties while a dialog waits ----
+// Every loop that waits for the user outside the main screen (messages,
+// questions, the file selector, settings, help, text fields) calls this on
+// each of its turns: the program keeps its unsaved work there and answers a
+// closed window. Null for none.
+extern void (*platformDialogDuty)();
+inline void runDialogDuty() {
+    if (platformDialogDuty) platformDialogDuty();
+}
+// How long such a loop may sleep waiting for input before that duty is due
+// again: milliseconds (0: the next turn must come at once), or WaitNoLimit.
+// Installed beside the duty; null for nothing timed.
+extern int (*platformDialogDutyDueMs)();
+inline int dialogWaitTimeout() { return platformDialogDutyDueMs ? platformDialogDutyDueMs() : WaitNoLimit; }
 
 // ---- Where the program's own files are ----
 // Directory of the running executable, with a trailing '/': the one the

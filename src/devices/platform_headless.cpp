@@ -50,6 +50,7 @@ uint16_t usLabel(uint8_t scan, bool extended) {
             case 0x4F: return KeyLabelEnd;
             case 0x49: return KeyLabelPageUp;
             case 0x51: return KeyLabelPageDown;
+            case 0x53: return KeyLabelDelete;
             default: return 0;
         }
     }
@@ -111,10 +112,11 @@ void advance() {
         labelKey(k);
     }
     if (s.wheel != 0) platformWheel(s.wheel);
-    if (s.closeWindow) platformQuitRequested = true;
+    if (s.closeWindow) platformWindowClosed();
     curX = s.x < 0 ? 0 : (s.x > maxX ? maxX : s.x);
     curY = s.y < 0 ? 0 : (s.y > maxY ? maxY : s.y);
-    curButtons = s.buttons & 3;
+    curButtons = s.buttons & 7;
+    if (!s.quiet) platformPointerOutside = s.outside && curButtons == 0;
 }
 
 bool hVideoOpen() {
@@ -166,9 +168,25 @@ bool hWaitInput(int timeoutMs) {
     return false;
 }
 
+std::string clipboardText;
+bool clipboardHolds = false;
+
+bool hClipboardSet(const char* text) {
+    clipboardText = text;
+    clipboardHolds = true;
+    return true;
+}
+
+bool hClipboardGet(std::string& text) {
+    if (!clipboardHolds || clipboardText.empty()) return false;
+    text = clipboardText;
+    return true;
+}
+
 const PlatformOps headlessOps = {
     "headless", hVideoOpen, hVideoClose, hVideoIsOpen, hPresent, hMouseReset, hMouseSetRange,
     hMouseRead, hMouseSetPosition, hPump, hTimerStart, hTimerStop, hBiosTicks, hSetTitle, hWaitInput,
+    hClipboardSet, hClipboardGet,
 };
 
 }  // namespace
@@ -181,6 +199,8 @@ void headlessInstall() {
     mouseAvailable = true;
     videoOpen = false;
     curX = curY = curButtons = 0;
+    clipboardText.clear();
+    clipboardHolds = false;
     maxX = 640;
     maxY = 200;
     divisor = 0;
@@ -196,6 +216,8 @@ void headlessInstall() {
     std::fill(std::begin(held), std::end(held), false);
     heldMods = 0;
     consoleQueueClear();
+    platformConsoleEcho = false;
+    platformPointerOutside = false;
     labelledKeysClear();
     takeWheelNotches();
     platformQuitRequested = false;
@@ -294,3 +316,10 @@ bool writeFramePng(const char* path, const uint8_t* pixels, const uint8_t* palet
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
 }
+
+void headlessSetClipboard(const std::string& text) {
+    clipboardText = text;
+    clipboardHolds = true;
+}
+
+const std::string& headlessClipboard() { return clipboardText; }

@@ -29,6 +29,7 @@ struct ScriptStep {
     // input takes such a step as time passing with nothing to read.
     bool quiet = false;
     bool closeWindow = false;     // the window is closed before this step
+    bool outside = false;         // the pointer is outside the window (x, y where it left)
 };
 
 // Installs the headless platform and resets it: empty script, no frames,
@@ -72,6 +73,10 @@ uint32_t headlessTimerDivisor();  // 0 while the timer is stopped
 const std::string& headlessTitle();
 int headlessInputWaits();  // times a loop went to sleep waiting for input  // the last window title set, "" before any
 int headlessLastWaitTimeout();  // the timeout of the last such sleep (ms, or WaitNoLimit)
+
+// The desktop clipboard of the scripted machine: emptied by headlessInstall.
+void headlessSetClipboard(const std::string& text);
+const std::string& headlessClipboard();
 
 // Writes a frame as an 8-bit RGB PNG, scaling 6-bit palette values to 8 bits.
 bool writeFramePng(const char* path, const uint8_t* pixels, const uint8_t* palette6, int scale = 1);

@@ -2,6 +2,8 @@
 // largest whole factor that fits, letterboxed, with the mouse, keyboard and a
 // timer thread standing in for the PC's driver, controller and timer chip.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -68,14 +70,85 @@ void setMouseFromWindow(int wx, int wy) {
     frameFromWindow(windowGeometry(), wx, wy, mouseMaxX, mouseMaxY, mouseFrameX, mouseFrameY);
 }
 
-void toggleFullscreen() {
-    fullscreen = !fullscreen;
-    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-}
-
 void drawLastFrame();
 void drawWithRenderer();
 void forgetSurface();
+
+// ---- The size the picture is drawn into ----
+// A change to full screen is carried out by the window manager. Without one,
+// SDL believes the window has the screen's size while the window keeps its
+// own, and a picture laid out for the believed size is cut off. So where no
+// manager runs, the editor moves and sizes its window itself (the screen in
+// full screen, its old place and size after), and at every present the scale
+// and the letterbox come from the size the window really has.
+Display* x11Display = nullptr;
+Window x11Window = 0;
+bool unmanaged = false;  // no window manager was running at the last toggle
+SDL_Rect windowed = {0, 0, 0, 0};  // the window before full screen
+
+void findX11Window() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    x11Display = nullptr;
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        x11Display = info.info.x11.display;
+        x11Window = info.info.x11.window;
+    }
+}
+
+// A manager that follows the desktop conventions names its check window on the root.
+bool windowManagerRunning() {
+    const Atom check = XInternAtom(x11Display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(x11Display, DefaultRootWindow(x11Display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &items, &after, &data);
+    if (data) XFree(data);
+    return status == Success && type == XA_WINDOW && items == 1;
+}
+
+// Without a manager: the window where full screen (or leaving it) puts it.
+// SDL learns of the new size from the server before this returns.
+void placeUnmanagedWindow() {
+    SDL_Rect target = windowed;
+    if (fullscreen) SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &target);
+    if (target.w <= 0 || target.h <= 0) return;
+    XMoveResizeWindow(x11Display, x11Window, target.x, target.y, static_cast<unsigned>(target.w),
+                      static_cast<unsigned>(target.h));
+    XSync(x11Display, False);
+    SDL_PumpEvents();  // SDL takes the new size; the events wait in its queue
+}
+
+// The size the frame is scaled and letterboxed for, given the size SDL draws
+// into (the renderer's output, or the window's surface).
+void presentSize(int& w, int& h) {
+    if (!unmanaged || !x11Display || displayLost) return;
+    XWindowAttributes real;
+    if (!XGetWindowAttributes(x11Display, x11Window, &real)) return;
+    if (real.width != w || real.height != h) {
+        if (fullscreen) placeUnmanagedWindow();
+        SDL_PumpEvents();
+        if (!XGetWindowAttributes(x11Display, x11Window, &real)) return;
+    }
+    w = real.width;
+    h = real.height;
+}
+
+void toggleFullscreen() {
+    if (!fullscreen) {
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    }
+    fullscreen = !fullscreen;
+    unmanaged = x11Display && !windowManagerRunning();
+    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (unmanaged) placeUnmanagedWindow();
+    forgetSurface();  // what the window showed is no guide at the new size
+    drawLastFrame();  // at the new size, whether or not the window tells of it
+}
 
 // ---- How the frame reaches the window ----
 //
@@ -175,10 +248,18 @@ void scaleBox(SDL_Surface* s, const FrameViewport& v, int x0, int y0, int x1, in
 
 void drawToSurface() {
     SDL_Surface* s = SDL_GetWindowSurface(window);  // a new one after a resize
+    if (!s) return;
+    int w = s->w, h = s->h;
+    presentSize(w, h);
+    // Setting the window right may have told SDL of a new size, and so made
+    // the surface new; the picture never goes past the surface.
+    s = SDL_GetWindowSurface(window);
     if (!s || s->format->BytesPerPixel != 4) return;
-    const FrameViewport v = frameViewport(s->w, s->h);
+    w = std::min(w, s->w);
+    h = std::min(h, s->h);
+    const FrameViewport v = frameViewport(w, h);
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    const bool whole = s != surfaceDrawn || s->w != surfaceW || s->h != surfaceH || v.scale != surfaceScale ||
+    const bool whole = s != surfaceDrawn || w != surfaceW || h != surfaceH || v.scale != surfaceScale ||
                        std::memcmp(surfaceDac, vgaDac, sizeof surfaceDac) != 0;
     SDL_Rect box = {0, 0, s->w, s->h};
     int x0 = 0, y0 = 0, x1 = FrameW - 1, y1 = FrameH - 1;
@@ -200,15 +281,15 @@ void drawToSurface() {
     // size) shows its middle part at scale 1, as the renderer's clipping does.
     x0 = std::max(x0, -v.x);
     y0 = std::max(y0, -v.y);
-    x1 = std::min(x1, s->w - v.x - 1);
-    y1 = std::min(y1, s->h - v.y - 1);
+    x1 = std::min(x1, w - v.x - 1);
+    y1 = std::min(y1, h - v.y - 1);
     if (x0 <= x1 && y0 <= y1) scaleBox(s, v, x0, y0, x1, y1);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     std::memcpy(surfaceFrame, lastFrame, sizeof surfaceFrame);
     std::memcpy(surfaceDac, vgaDac, sizeof surfaceDac);
     surfaceDrawn = s;
-    surfaceW = s->w;
-    surfaceH = s->h;
+    surfaceW = w;
+    surfaceH = h;
     surfaceScale = v.scale;
     SDL_UpdateWindowSurfaceRects(window, &box, 1);
 }
@@ -219,25 +300,40 @@ void handleEvent(const SDL_Event& e) {
             platformQuitRequested = true;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) platformQuitRequested = true;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) platformWindowClosed();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 forgetSurface();  // what the window showed may be gone
                 drawLastFrame();
             }
+            // Gone with no button held, the pointer touches no edge (with one
+            // held, the window keeps it and its moves).
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && buttons == 0) {
+                platformInputSerial++;
+                platformPointerOutside = true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_ENTER) platformPointerOutside = false;
             break;
         case SDL_MOUSEMOTION:
             platformInputSerial++;
+            platformPointerOutside = false;
             setMouseFromWindow(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             platformInputSerial++;
-            int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : (e.button.button == SDL_BUTTON_RIGHT ? 2 : 0);
+            const int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                            : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                            : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                   : 0;
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 buttons |= bit;
             else
                 buttons &= ~bit;
             setMouseFromWindow(e.button.x, e.button.y);
+            // Let go outside the window: the pointer is out there now.
+            const WindowGeometry g = windowGeometry();
+            platformPointerOutside = buttons == 0 && (e.button.x < 0 || e.button.y < 0 || e.button.x >= g.winW ||
+                                                      e.button.y >= g.winH);
             break;
         }
         case SDL_KEYDOWN:
@@ -329,6 +425,7 @@ bool openWindow() {
         }
     }
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
+    findX11Window();
     lastPresent = std::chrono::steady_clock::now();
     drainEvents();
     return true;
@@ -355,6 +452,8 @@ void sdlVideoClose() {
         renderer = nullptr;
         window = nullptr;
         haveFrame = false;
+        x11Display = nullptr;
+        forgetSurface();
         return;
     }
     if (texture) SDL_DestroyTexture(texture);
@@ -364,6 +463,7 @@ void sdlVideoClose() {
     renderer = nullptr;
     window = nullptr;
     haveFrame = false;
+    x11Display = nullptr;
     forgetSurface();
 }
 
@@ -399,6 +499,7 @@ void drawWithRenderer() {
     }
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    presentSize(outW, outH);
     const FrameViewport v = frameViewport(outW, outH);
     SDL_Rect dst = {v.x, v.y, FrameW * v.scale, FrameH * v.scale};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -446,7 +547,7 @@ void sdlMouseRead(int* x, int* y, int* b) {
     drainEvents();
     *x = mouseFrameX;
     *y = mouseFrameY;
-    *b = buttons & 3;
+    *b = buttons & 7;
     gateLook(gate);
 }
 
@@ -589,12 +690,23 @@ void sdlSetTitle(const char* title) {
     if (window) SDL_SetWindowTitle(window, title);
 }
 
+bool sdlClipboardSet(const char* text) { return SDL_SetClipboardText(text) == 0; }
+
+bool sdlClipboardGet(std::string& text) {
+    if (!SDL_HasClipboardText()) return false;
+    char* got = SDL_GetClipboardText();
+    if (!got) return false;
+    text = got;
+    SDL_free(got);
+    return !text.empty();
+}
+
 uint32_t sdlBiosTicks() { return static_cast<uint32_t>(SDL_GetTicks64() * 182065ull / 10000000ull); }
 
 const PlatformOps sdlOps = {
     "sdl2",        sdlVideoOpen, sdlVideoClose, sdlVideoIsOpen, sdlPresent, sdlMouseReset, sdlMouseSetRange,
     sdlMouseRead,  sdlMouseSetPosition, sdlPump, sdlTimerStart, sdlTimerStop, sdlBiosTicks, sdlSetTitle,
-    sdlWaitInput,
+    sdlWaitInput,  sdlClipboardSet, sdlClipboardGet,
 };
 
 void sdlShutdown() {
@@ -610,8 +722,8 @@ void sdlShutdown() {
 // the display) and the program ends at once; returning would end it too.
 int onDisplayLost(Display*) {
     displayLost = true;
+    runExitHooks();  // the work is kept before anything is said
     std::fputs("ERROR: The connection to the display was lost\n", stderr);
-    runExitHooks();
     std::fflush(nullptr);
     _exit(1);
 }
@@ -626,6 +738,9 @@ void installSdlPlatform() {
         SDL_free(base);
     }
     setenv("SDL_VIDEO_X11_WMCLASS", "mission-editor", 0);
+    // The close button is answered by the editor (it may ask first), so it
+    // must not also arrive as a request to quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string message = std::string("ERROR: No display available: ") + SDL_GetError();
         fatalError(message.c_str());

@@ -98,6 +98,7 @@ uint16_t keyLabel(SDL_Keycode sym, SDL_Scancode sc) {
         case SDLK_END: return KeyLabelEnd;
         case SDLK_PAGEUP: return KeyLabelPageUp;
         case SDLK_PAGEDOWN: return KeyLabelPageDown;
+        case SDLK_DELETE: return KeyLabelDelete;
         default: return 0;
     }
 }

@@ -1,5 +1,5 @@
-// The help screen: its first page at start-up and on F1, the keyboard's page
-// after a click. Any key closes it, as it always has.
+// The help screen: its first page at start-up and on F1, the keys' pages
+// after a click each, in turn. Any key closes it, as it always has.
 #include <cstring>
 
 #include "devices/keyboard.h"
@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const helpPages[] = {"helppi", "helppi2"};
-constexpr int HelpPageCount = 2;
+const char* const helpPages[] = {"helppi", "helppi2", "helppi3", "helppi4"};
+constexpr int HelpPageCount = sizeof helpPages / sizeof helpPages[0];
 
 // The editor's frame under the help, so that each page is drawn over it anew
 // (the pages let it show through their colour-0 parts).
@@ -36,13 +36,15 @@ bool takeKeyPress(bool handler) {
 bool waitForKeyOrClick() {
     const bool handler = keyboardHandlerInstalled();
     while (handler && lastScanCode < 0x80) {
+        runDialogDuty();
         platform->pump();
         platformCheckQuit();
     }
     bool buttonWasDown = true;
     for (;;) {
         if (takeKeyPress(handler)) return true;
-        platform->waitInput(WaitNoLimit);  // nothing to draw meanwhile
+        runDialogDuty();
+        platform->waitInput(dialogWaitTimeout());  // nothing to draw meanwhile
         platform->pump();
         platformCheckQuit();
         if (takeKeyPress(handler)) return true;
@@ -62,9 +64,13 @@ void showHelp() {
     std::memcpy(underHelp, BackBuffer, FrameSize);
     for (int page = 0;; page = (page + 1) % HelpPageCount) {
         std::memcpy(BackBuffer, underHelp, FrameSize);
-        drawPicture(helpPages[page], BackBuffer, 3, 30, false);
+        // A page the archive lacks is passed over for the next one.
+        if (drawPicture(helpPages[page], BackBuffer, 3, 30, false) != 0 && page != 0) continue;
         flipFrame(BackBuffer);
         if (waitForKeyOrClick()) break;
     }
+    // The key that closed the help is the help's: Escape would end the
+    // editor, F1 would open the help anew.
     releaseKey(KeyBits, ScanEscape);
+    releaseKey(KeyBits, ScanF1);
 }

@@ -2,8 +2,11 @@
 // file selector, the checks before a save, and loading or saving under the
 // chosen name.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "devices/mouse.h"
@@ -11,6 +14,7 @@
 #include "editor/editor.h"
 #include "editor/history.h"
 #include "editor/panelnote.h"
+#include "editor/recovery.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/missionfile.h"
@@ -23,6 +27,7 @@ const char* const MessageCannotRead = "CANNOT READ THAT FILE!";
 const char* const MessageNotMission = "NOT A SOUND MISSION FILE!";
 const char* const MessageNotSaved = "COULD NOT SAVE THE MISSION!";
 const char* const MessageHowToGoOn = "PRESS A KEY OR CLICK TO GO ON";
+const char* const QuestionSaveInMissions = "THIS FOLDER CANNOT BE WRITTEN. SAVE IN ~/MISSIONS?";
 
 namespace {
 
@@ -64,26 +69,42 @@ void drawTitlePlate(const char* title, const char* hint, const char* const icon[
     drawLabel(hintX, 40, hint);
 }
 
-char* runFileSelector(uint8_t typingAllowed, const char* initialName) {
+char* runFileSelector(uint8_t typingAllowed, const char* initialName,
+                      const char* (*refusal)(const char* name) = nullptr) {
     return fileSelector("filemenu", 50, 50, BackBuffer, cursorSprite, PointerSave, fileNameArea, 100, editorFont,
-                        typingAllowed, initialName);
+                        typingAllowed, initialName, refusal);
 }
 
-// The three checks of the Save button, with their messages.
+// Why Save refuses a name, told while its dialog stays open.
+const char* saveRefusal(const char* typed) {
+    char fileName[sizeof missionFileName];
+    return missionFileNameFor(typed, fileName, sizeof fileName);
+}
+
+// What the Save dialog's name box starts with: the mission's own name when
+// Save would write it; for another name (a mission opened as desert.json or
+// CAMPAIGN01.MAP) its stem when that makes a name Save takes, else nothing.
+// Never a shortened name, which would stand for another file.
+const char* saveDialogStartName(char (&suggestion)[MaxListedNameLength + 1]) {
+    if (!missionHasFile()) return nullptr;
+    if (saveAcceptsName(missionFileName)) return missionFileName;
+    const char* point = std::strchr(missionFileName, '.');
+    const size_t stem = point ? size_t(point - missionFileName) : std::strlen(missionFileName);
+    if (stem == 0 || stem > 8) return nullptr;
+    std::snprintf(suggestion, sizeof suggestion, "%.*s.MAP", static_cast<int>(stem), missionFileName);
+    return saveAcceptsName(suggestion) ? suggestion : nullptr;
+}
+
+// The three checks of the Save button: all that is missing, in one message.
 bool saveChecksPass() {
-    if (mission.targetCount == 0) {
-        showMessage(MessageNoTarget);
-        return false;
-    }
-    if (mission.objectCount == 0) {
-        showMessage(MessageNoObjects);
-        return false;
-    }
-    if (mission.routeCount == 0) {
-        showMessage(MessageNoRoute);
-        return false;
-    }
-    return true;
+    const char* missing[3];
+    int count = 0;
+    if (mission.targetCount == 0) missing[count++] = MessageNoTarget;
+    if (mission.objectCount == 0) missing[count++] = MessageNoObjects;
+    if (mission.routeCount == 0) missing[count++] = MessageNoRoute;
+    if (count == 0) return true;
+    showMessageLines(missing, count);
+    return false;
 }
 
 bool isRegularFile(const char* name) {
@@ -91,27 +112,110 @@ bool isRegularFile(const char* name) {
     return stat(name, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A save needs a folder it can write: in one it cannot (installed samples, a
+// read-only medium), the designer may save in ~/MISSIONS instead, which is
+// made if needed and becomes the working folder. False: no save now.
+bool saveFolderWritable(bool& moved) {
+    moved = false;
+    if (access(".", W_OK) == 0) return true;
+    if (!askQuestion(QuestionSaveInMissions)) return false;
+    const char* home = std::getenv("HOME");
+    char folder[4096];
+    if (!home || !home[0] || std::snprintf(folder, sizeof folder, "%s/MISSIONS", home) >= int(sizeof folder) ||
+        (mkdir(folder, 0777) != 0 && errno != EEXIST) || chdir(folder) != 0) {
+        showMessage(MessageNotSaved);
+        return false;
+    }
+    moved = true;
+    return true;
+}
+
+// A system error in plain words, as the message's second line gives it.
+const char* plainReason(int error) {
+    switch (error) {
+        case ENOENT: return "no such file";
+        case EACCES:
+        case EPERM: return "no permission";
+        case EISDIR: return "it is a folder";
+        case ENOSPC:
+        case EDQUOT: return "no room on the disk";
+        case EROFS: return "the disk is read-only";
+        case ENAMETOOLONG: return "the name is too long";
+        case EIO: return "the disk could not be read or written";
+        default: return error != 0 ? std::strerror(error) : "unknown error";
+    }
+}
+
+}  // namespace
+
+const char* saveFailureReason(const char* fileName, uint8_t result, int error) {
+    if (result == MissionMalformed) return "more than 255 units";
+    if (error == EACCES || error == EPERM) {
+        // Which of the two stands in the way: the folder or the file.
+        char folder[4096] = ".";
+        if (const char* slash = std::strrchr(fileName, '/'))
+            std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - fileName + (slash == fileName)),
+                          fileName);
+        if (access(folder, W_OK) != 0) return "the folder is read-only";
+        if (access(fileName, F_OK) == 0 && access(fileName, W_OK) != 0) return "the file is read-only";
+    }
+    return plainReason(error);
+}
+
+const char* openFailureReason(uint8_t result) {
+    if (result == MissionMalformed) return missionLoadProblem();
+    if (result == MissionOutOfMemory) return "not enough memory";
+    return plainReason(missionLoadError());
+}
+
+namespace {
+
+void showOpenFailure(const char* fileName, uint8_t result) {
+    char detail[256];
+    std::snprintf(detail, sizeof detail, "%s: %s", fileName, openFailureReason(result));
+    showMessageWithDetail(result == MissionMalformed ? MessageNotMission : MessageCannotRead, detail);
+}
+
+void showSaveFailure(const char* fileName, uint8_t result, int error) {
+    char detail[256];
+    std::snprintf(detail, sizeof detail, "%s: %s", fileName, saveFailureReason(fileName, result, error));
+    showMessageWithDetail(MessageNotSaved, detail);
+}
+
 // Saves under fileName, which becomes the mission's name; on failure the old
 // name stays and the user is told.
 bool saveUnder(const char* fileName) {
+    if (!recoveryConfirmFirstSave(fileName)) return false;
     char previous[sizeof missionFileName];
     std::memcpy(previous, missionFileName, sizeof previous);
     if (fileName != missionFileName) std::snprintf(missionFileName, sizeof missionFileName, "%s", fileName);
     // What was done before Save is a step of its own; what the save itself
     // does to the mission (walls, GO flags) belongs to the saved state.
     historyCommit();
-    if (saveMission(missionFileName) == MissionOk) {
+    const uint8_t result = saveMission(missionFileName);
+    if (result == MissionOk) {
         historyMarkSaved();
         return true;
     }
+    const int error = errno;
     std::memcpy(missionFileName, previous, sizeof previous);
-    showMessage(MessageNotSaved);
+    showSaveFailure(fileName, result, error);
     return false;
 }
 
 }  // namespace
 
 bool missionHasFile() { return std::strcmp(missionFileName, UnnamedMission) != 0; }
+
+bool newMissionDialog() {
+    if (missionModified() && !askQuestion(QuestionNewAnyway)) return true;
+    if (newMissionScreen() == NewMissionNothing) return true;
+    // A new mission, as one just started: no file of its own (so that no
+    // save can land on the old one), nothing unsaved, a history of its own.
+    std::strcpy(missionFileName, UnnamedMission);
+    historyReset();
+    return true;
+}
 
 bool openMissionDialog() {
     if (missionModified() && !askQuestion(QuestionOpenAnyway)) return true;
@@ -135,14 +239,18 @@ void openMissionFile(const char* name) {
     } else {
         // The mission in memory is still the one the old name belongs to.
         std::memcpy(missionFileName, previous, sizeof previous);
-        showMessage(result == MissionMalformed ? MessageNotMission : MessageCannotRead);
+        showOpenFailure(name, result);
     }
 }
 
 bool saveMissionDialog() {
     if (!saveChecksPass()) return false;
+    if (!saveDespiteErrors()) return true;
+    bool moved = false;
+    if (!saveFolderWritable(moved)) return true;
     drawTitlePlate("SAVE MISSION", "TYPE OR PICK A NAME, THEN OK", SaveIcon);
-    const char* name = runFileSelector(1, missionHasFile() ? missionFileName : nullptr);
+    char suggestion[MaxListedNameLength + 1];
+    const char* name = runFileSelector(1, saveDialogStartName(suggestion), saveRefusal);
     if (name[0] == 0) return true;
     char fileName[sizeof missionFileName];
     if (const char* refusal = missionFileNameFor(name, fileName, sizeof fileName)) {
@@ -158,14 +266,22 @@ bool saveMissionDialog() {
 }
 
 bool quickSaveMission() {
-    if (!missionHasFile()) {
+    // Only a name Save itself would write: any other (desert.json, a name
+    // too long for the list) goes through the dialog.
+    if (!missionHasFile() || !saveAcceptsName(missionFileName)) {
         saveMissionDialog();
         return true;
     }
     if (!saveChecksPass()) return true;
+    if (!saveDespiteErrors()) return true;
+    bool moved = false;
+    if (!saveFolderWritable(moved)) return true;
+    // In the folder just entered, a file of that name is another one.
+    if (moved && isRegularFile(missionFileName) && !askQuestion(QuestionReplaceFile)) return true;
     if (!saveUnder(missionFileName)) return true;
     char note[48];
-    std::snprintf(note, sizeof note, "SAVED AS %s", missionFileName);
+    // A name Save accepts: twelve characters at most.
+    std::snprintf(note, sizeof note, "SAVED AS %.*s", static_cast<int>(MaxListedNameLength), missionFileName);
     // Capitals: the font has no others.
     for (char* c = note; *c; c++)
         if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);

@@ -43,11 +43,13 @@ int modalPass(ModalInput& in, uint8_t* frame) {
 void modalEnd(uint8_t* frame, int event) {
     if (event > 0)
         while (isKeyDown(KeyBits, static_cast<uint8_t>(event))) {
+            runDialogDuty();
             drawPointer(cursorSprite, frame, PointerSave);
             flipFrame(frame);
         }
     if (event == ModalClick)
         while (mouseButtons & MouseLeft) {
+            runDialogDuty();
             drawPointer(cursorSprite, frame, PointerSave);
             flipFrame(frame);
         }
@@ -58,4 +60,12 @@ void modalEnd(uint8_t* frame, int event) {
     releaseKey(KeyBits, ScanEscape);
     releaseKey(KeyBits, ScanF1);
     dropDialogInput();
+}
+
+void dialogEscapeArm() { lastScanCode = 0x80; }
+
+bool dialogEscapePressed() {
+    if (lastScanCode != ScanEscape) return false;
+    lastScanCode = 0x80;
+    return true;
 }

@@ -23,3 +23,10 @@ int modalPass(ModalInput& in, uint8_t* frame);
 // act again in the editor, and drops the shortcut presses and wheel turns that
 // came meanwhile. The pointer's image is taken out of the frame again.
 void modalEnd(uint8_t* frame, int event);
+
+// Escape in the dialogs that are not boxes (settings, new mission, the file
+// selector). Arm when the dialog opens: what an earlier key left behind is
+// forgotten. Pressed: a new press of Escape came (taken); only a press counts,
+// so that the release of an Escape a text field took closes nothing.
+void dialogEscapeArm();
+bool dialogEscapePressed();

@@ -13,6 +13,7 @@
 
 const char* const QuestionReplaceFile = "FILE EXISTS. REPLACE IT?";
 const char* const QuestionOpenAnyway = "UNSAVED CHANGES WILL BE LOST. OPEN ANYWAY?";
+const char* const QuestionNewAnyway = "UNSAVED CHANGES WILL BE LOST. START A NEW MISSION?";
 const char* const QuestionKeys = "Y OR ENTER: YES     N OR ESC: NO";
 
 namespace {
@@ -34,6 +35,14 @@ void splitLines(const char* text, std::string& first, std::string& second) {
     first = text;
     second.clear();
     if (textWidth(text, length) <= TextRoom) return;
+    // Two sentences read best one a line, when both fit.
+    for (int i = length - 1; i > 1; i--)
+        if (text[i] == ' ' && (text[i - 1] == '.' || text[i - 1] == '?') && textWidth(text, i) <= TextRoom &&
+            textWidth(text + i + 1, length - i - 1) <= TextRoom) {
+            first.assign(text, i);
+            second.assign(text + i + 1);
+            return;
+        }
     for (int i = length - 1; i > 0; i--)
         if (text[i] == ' ' && textWidth(text, i) <= TextRoom) {
             first.assign(text, i);
@@ -74,15 +83,9 @@ int answerOfKey(int scanCode) {
 const QuestionButton QuestionYes = {104, 80, 150, 90};
 const QuestionButton QuestionNo = {170, 80, 216, 90};
 
-bool askQuestion(const char* text) {
-    ModalInput input;
-    modalBegin(input, BackBuffer);
-    // The screen comes back as it was, so that what follows a yes (the file
-    // selector) is not drawn over the question's remains.
-    static uint8_t under[FrameSize];
-    std::memcpy(under, BackBuffer, FrameSize);
-    labelledKeysClear();
+namespace {
 
+void drawQuestionBox(const char* text) {
     fillRect(BackBuffer, BoxLeft, BoxTop, BoxRight, BoxBottom, Face);
     fillRect(BackBuffer, BoxLeft, BoxTop, BoxRight, BoxTop + 1, Light);
     fillRect(BackBuffer, BoxLeft, BoxBottom - 1, BoxRight, BoxBottom, Dark);
@@ -92,6 +95,56 @@ bool askQuestion(const char* text) {
     splitLines(text, first, second);
     drawText(160, second.empty() ? 66 : 62, BackBuffer, editorFont, first.c_str(), 1, 1);
     if (!second.empty()) drawText(160, 70, BackBuffer, editorFont, second.c_str(), 1, 1);
+}
+
+}  // namespace
+
+const QuestionButton QuestionThreeYes = {74, 80, 120, 90};
+const QuestionButton QuestionThreeNo = {137, 80, 183, 90};
+const QuestionButton QuestionThreeCancel = {200, 80, 246, 90};
+const char* const QuestionThreeKeys = "Y OR ENTER: YES   N: NO   ESC: CANCEL";
+
+int askQuestionWithCancel(const char* text) {
+    ModalInput input;
+    modalBegin(input, BackBuffer);
+    static uint8_t under[FrameSize];
+    std::memcpy(under, BackBuffer, FrameSize);
+    labelledKeysClear();
+    drawQuestionBox(text);
+    drawButton(QuestionThreeYes, "YES");
+    drawButton(QuestionThreeNo, "NO");
+    drawButton(QuestionThreeCancel, "CANCEL");
+    drawText(160, 95, BackBuffer, editorFont, QuestionThreeKeys, 1, 1);
+
+    int answer = -1;
+    int event = ModalNothing;
+    while (answer < 0) {
+        event = modalPass(input, BackBuffer);
+        if (event == ModalClick) {
+            if (inside(QuestionThreeYes, mouseX, mouseY)) answer = AnswerYes;
+            if (inside(QuestionThreeNo, mouseX, mouseY)) answer = AnswerNo;
+            if (inside(QuestionThreeCancel, mouseX, mouseY)) answer = AnswerCancel;
+        } else if (event != ModalNothing) {
+            const int key = answerOfKey(event);
+            // Escape is the safe answer here: back to the work.
+            answer = event == ScanEscape ? AnswerCancel : key == 1 ? AnswerYes : key == 0 ? AnswerNo : -1;
+        }
+    }
+    modalEnd(BackBuffer, event);
+    std::memcpy(BackBuffer, under, FrameSize);
+    return answer;
+}
+
+bool askQuestion(const char* text) {
+    ModalInput input;
+    modalBegin(input, BackBuffer);
+    // The screen comes back as it was, so that what follows a yes (the file
+    // selector) is not drawn over the question's remains.
+    static uint8_t under[FrameSize];
+    std::memcpy(under, BackBuffer, FrameSize);
+    labelledKeysClear();
+
+    drawQuestionBox(text);
     drawButton(QuestionYes, "YES");
     drawButton(QuestionNo, "NO");
     drawText(160, 95, BackBuffer, editorFont, QuestionKeys, 1, 1);

@@ -40,3 +40,8 @@ const char* missionFileNameFor(const char* typed, char* fileName, size_t size) {
     std::memcpy(fileName, name.c_str(), name.size() + 1);
     return nullptr;
 }
+
+bool saveAcceptsName(const char* name) {
+    char fileName[MaxListedNameLength + 1];
+    return missionFileNameFor(name, fileName, sizeof fileName) == nullptr && std::strcmp(fileName, name) == 0;
+}

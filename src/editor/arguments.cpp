@@ -26,25 +26,33 @@ int usageError(const std::string& path, const std::string& what) {
 }
 
 // The place named on the command line, checked now so that a wrong one ends
-// the program before any window opens. Paths are made absolute: the archive
-// lookup and the change of directory come later.
+// the program before any window opens. The folder is resolved as the kernel
+// sees it (a link followed by "..", say, means the link target's parent); a
+// file keeps its own name, link or not. A file that does not exist yet in an
+// existing folder is a new mission of that name.
 int placeFrom(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return usageError(path, std::strerror(ENOENT));
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return usageError(path, std::strerror(errno));
+    const bool exists = stat(path.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) return usageError(path, std::strerror(errno));
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
-    if (error) return usageError(path, error.message());
-    std::string directory = absolute.string();
-    if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-    if (!S_ISDIR(info.st_mode)) {
-        const std::string name = absolute.filename().string();
-        // The name becomes the mission's file name, which Save uses too: a
-        // shortened one would name another file.
-        if (name.size() >= sizeof missionFileName)
-            return usageError(path, "the file name is longer than " + std::to_string(sizeof missionFileName - 1) +
-                                        " characters; rename the file or start in its directory");
+    std::string directory;
+    if (exists && S_ISDIR(info.st_mode)) {
+        directory = fs::canonical(path, error).string();
+        if (error) return usageError(path, error.message());
+    } else {
+        const fs::path given(path);
+        const std::string name = given.filename().string();
+        // "missing/" or "missing/..": a folder that is not there.
+        if (name.empty() || name == "." || name == "..") return usageError(path, std::strerror(ENOENT));
+        // The mission's file name holds any name a folder can.
+        if (name.size() >= sizeof missionFileName) return usageError(path, std::strerror(ENAMETOOLONG));
+        const fs::path folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
+        directory = fs::canonical(folder, error).string();
+        if (error) return usageError(folder.string(), error.message());
         startPlace.file = name;
-        directory = absolute.parent_path().string();
+        startPlace.fileIsNew = !exists;
     }
     if (access(directory.c_str(), X_OK) != 0) return usageError(directory, std::strerror(errno));
     startPlace.directory = directory;
@@ -61,7 +69,8 @@ bool parseEditorArguments(int argc, char** argv, int& status) {
     app.set_version_flag("--version", Version);
     app.footer(
         "With a DIRECTORY the editor works there: Open lists its mission files and Save writes there. With a FILE "
-        "it works in the file's directory and opens the file at start. Without either, the current directory.\n"
+        "it works in the file's directory and opens the file at start; a FILE not there yet starts the empty "
+        "mission under its name. Without either, the current directory.\n"
         "Exit status: 1 when the editor ends (Escape, a closed window, or an error it names), 0 after --help or "
         "--version, 2 for a usage error.\n"
         "See mission-editor(1) for the keys and the mouse.");
@@ -84,6 +93,9 @@ bool enterStartPlace() {
         fatalError(message.c_str());
     }
     if (startPlace.file.empty()) return false;
-    openMissionFile(startPlace.file.c_str());
+    if (startPlace.fileIsNew)
+        std::snprintf(missionFileName, sizeof missionFileName, "%s", startPlace.file.c_str());
+    else
+        openMissionFile(startPlace.file.c_str());
     return true;
 }

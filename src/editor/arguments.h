@@ -8,6 +8,7 @@
 struct StartPlace {
     std::string directory;
     std::string file;
+    bool fileIsNew = false;  // no such file yet: the empty mission, to be saved under its name
 };
 extern StartPlace startPlace;
 
@@ -18,6 +19,7 @@ bool parseEditorArguments(int argc, char** argv, int& status);
 
 // During start-up, once the resource archive is found and the screen is up:
 // moves into startPlace.directory and opens startPlace.file as Open does (a
-// refused file is told and leaves the mission as it was). True when a file
-// was named, opened or not: the screen is then to be drawn again.
+// refused file is told and leaves the mission as it was); a new file's name
+// becomes the empty mission's. True when a file was named, opened or not: the
+// screen is then to be drawn again.
 bool enterStartPlace();

@@ -19,6 +19,9 @@ constexpr int16_t WidthReadoutX = 181, WidthReadoutY = 177;
 static_assert(WidthReadoutY >= 171 + 5 + 1, "a free row between the name (rows 171..175) and the width");
 // The help button below the list's down arrow.
 constexpr int16_t HelpButtonLeft = 288, HelpButtonRight = 318, HelpButtonTop = 194, HelpButtonBottom = 199;
+// The CHECK button (the mission doctor's list, as F2) beside the object count.
+constexpr int16_t CheckButtonLeft = 75, CheckButtonRight = 100, CheckButtonTop = 186, CheckButtonBottom = 195;
+constexpr uint8_t ScanF2 = 0x3C;
 
 extern int16_t currentMode;
 extern int16_t targetKind;
@@ -30,7 +33,8 @@ extern int16_t hoverColumn, hoverRow;
 extern int8_t listScroll[5];
 extern int8_t listSelection[5];
 extern int8_t listLength[5];
-extern char missionFileName[20];
+// As the file is called, whatever its length (a name given on the command line).
+extern char missionFileName[256];
 // The name of a mission never opened or saved: no file selector can give it
 // (it is no "*.MAP" name, and "_" cannot be typed).
 constexpr char UnnamedMissionFile[] = "_TEMP.MIS";

@@ -62,7 +62,12 @@ bool missionEqualsCurrent() {
 
 }  // namespace
 
+static uint32_t resets = 0;
+
+uint32_t historyGeneration() { return resets; }
+
 void historyReset() {
+    resets++;
     releaseUndo();
     releaseRedo();
     std::free(current.mission);
@@ -102,6 +107,11 @@ void historyMarkSaved() {
     if (!current.mission) historyReset();
     std::memcpy(current.mission, &mission, sizeof(Mission));
     savedSerial = current.serial;
+}
+
+void historyMarkUnsaved() {
+    if (!current.mission) historyReset();
+    savedSerial = 0;  // serials start above it, so no state of this history matches
 }
 
 bool missionModified() {

@@ -1,11 +1,12 @@
 #include "editor/idle.h"
 
-#include <algorithm>
+#include <initializer_list>
 
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/platform.h"
 #include "editor/panelnote.h"
+#include "editor/problemmark.h"
 #include "editor/recovery.h"
 
 namespace {
@@ -21,6 +22,11 @@ bool anyKeyHeld() {
 
 }  // namespace
 
+bool pointerTouchesEdges() {
+    if (platformPointerOutside) return false;
+    return mouseX <= 1 || mouseY <= 1 || mouseX >= 319 || mouseY >= 199;
+}
+
 void idlePassStarted() { serialAtStart = platformInputSerial; }
 
 void idlePassEnded() { inputDuringLastPass = platformInputSerial != serialAtStart; }
@@ -28,17 +34,17 @@ void idlePassEnded() { inputDuringLastPass = platformInputSerial != serialAtStar
 bool mainLoopMayIdle() {
     if (inputDuringLastPass) return false;
     if (mouseButtons & (MouseLeft | MouseRight)) return false;
-    if (mouseX <= 1 || mouseY <= 1 || mouseX >= 319 || mouseY >= 199) return false;  // edge scrolling
+    if (pointerTouchesEdges()) return false;  // edge scrolling
     // A held key may be paced by the ticks (and F1 or Escape act on every pass).
     if (anyKeyHeld()) return false;
     return true;
 }
 
 int mainLoopIdleTimeout() {
-    const int note = panelNoteMsLeft();
-    const int refresh = recoveryMsUntilDue();
-    if (note < 0) return refresh < 0 ? WaitNoLimit : refresh;
-    return refresh < 0 ? note : std::min(note, refresh);
+    int sleep = WaitNoLimit;
+    for (const int due : {panelNoteMsLeft(), problemMarkMsLeft(), recoveryMsUntilDue()})
+        if (due >= 0 && (sleep == WaitNoLimit || due < sleep)) sleep = due;
+    return sleep;
 }
 
 bool mainLoopIdleWait() {

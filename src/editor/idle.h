@@ -2,6 +2,9 @@
 // run at all, and the loop waits for input instead of polling.
 #pragma once
 
+// The pointer is at an edge of the screen, where it scrolls the map; one
+// outside the window with no button held touches none.
+bool pointerTouchesEdges();
 // Called by the pass: the input count when it starts and after it ends.
 void idlePassStarted();
 void idlePassEnded();
@@ -10,7 +13,8 @@ void idlePassEnded();
 // pointer is off the screen edges and no held key or timed action is armed.
 bool mainLoopMayIdle();
 // Sleeps until input arrives or the next timed duty is due (a refresh of the
-// recovery file, a panel note's end); with neither, until input comes. True
+// recovery file, a panel note's or a problem mark's end); with none, until
+// input comes. True
 // when input came (the loop then runs its pass as it always would); false
 // when nothing came, and the loop runs a pass only if something timed shows
 // on the screen.

@@ -9,18 +9,25 @@
 #include "devices/platform.h"
 #include "dialogs/dialogs.h"
 #include "editor/arguments.h"
+#include "editor/closing.h"
 #include "editor/editor.h"
+#include "editor/gesture.h"
 #include "editor/maplayer.h"
 #include "editor/history.h"
 #include "editor/idle.h"
+#include "editor/limitnotes.h"
+#include "editor/listfind.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
+#include "editor/problemmark.h"
 #include "editor/recovery.h"
+#include "editor/selection.h"
 #include "editor/shortcuts.h"
 #include "editor/title.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
+#include "mission/doctor.h"
 #include "mission/mission.h"
 #include "resources/archive.h"
 #include "resources/datafind.h"
@@ -128,6 +135,7 @@ void startEditor() {
     updateWindowTitle(true);
     showHelp();
     installKeyboardHandler();
+    installFieldRefusalNotes();
     setMousePosition(160, 100);
     currentMode = ModeTerrain;
     targetKind = 0;
@@ -168,14 +176,24 @@ static void sizeButtonStep() {
 
 // Shift+click: ten clicks at once, each stopping where a single click would.
 static void sizeButtons() {
+    const OutsideCount before = countOutsideMap(mission);
     const int clicks = shiftHeld() ? 10 : 1;
-    for (int i = 0; i < clicks; i++) sizeButtonStep();
+    for (int i = 0; i < clicks; i++) {
+        const int16_t width = mission.width, height = mission.height;
+        sizeButtonStep();
+        // A step that changed nothing met a limit; the ones after it would too.
+        if (mission.width == width && mission.height == height) {
+            noteSizeLimit(width, height);
+            break;
+        }
+    }
+    noteDroppedOutside(before);
 }
 
 static void leftButtonSteps() {
     const int x = mouseX, y = mouseY;
     if (inside(x, y, 206, 242, 186, 195)) {  // L1: New
-        newMissionScreen();
+        newMissionDialog();
         pressState = PressAfterDialog;
     }
     for (int i = 0; i < 5; i++)  // L2: modes
@@ -184,6 +202,7 @@ static void leftButtonSteps() {
     for (int k = 0; k < 3; k++)  // L3: target kinds
         if (inside(x, y, 105, 143, kindButtonY[k], kindButtonY[k] + 4)) targetKind = static_cast<int16_t>(k);
     if (x >= 295 && x <= 318) leftClickList();  // L4
+    if (x >= 295 && x <= 318) listDoubleClick();
     if (inside(x, y, 245, 281, 175, 184)) {  // L5: Open
         if (openMissionDialog()) pressState = PressAfterDialog;
     }
@@ -194,6 +213,11 @@ static void leftButtonSteps() {
     if (pressState == PressIdle && inside(x, y, HelpButtonLeft, HelpButtonRight, HelpButtonTop, HelpButtonBottom)) {
         showHelp();
         dropDialogInput();
+        pressState = PressAfterDialog;
+    }
+    // The CHECK button, as F2, answers a new press only.
+    if (pressState == PressIdle && inside(x, y, CheckButtonLeft, CheckButtonRight, CheckButtonTop, CheckButtonBottom)) {
+        problemListScreen();
         pressState = PressAfterDialog;
     }
     if (pressState == PressIdle) sizeButtons();  // L7
@@ -221,10 +245,12 @@ static void buttonUpSteps() {
     if ((mouseButtons & (MouseLeft | MouseRight)) == 0) pressState = PressIdle;  // R2
     if (TickCounter > 4) {  // R3: edge scrolling, one step per 5 ticks at most
         TickCounter = 0;
-        if (mouseX <= 1) scrollColumn--;
+        if (pointerTouchesEdges()) {
+            if (mouseX <= 1) scrollColumn--;
         if (mouseY <= 1) scrollRow--;
-        if (mouseX >= 319) scrollColumn++;
-        if (mouseY >= 199) scrollRow++;
+            if (mouseX >= 319) scrollColumn++;
+            if (mouseY >= 199) scrollRow++;
+        }
     }
 }
 
@@ -238,11 +264,14 @@ void mainLoopPass() {
     // every button is up.
     if ((mouseButtons & (MouseLeft | MouseRight)) == 0) historyCommit();
     recoveryPass();
+    closingPass();  // the window's close button, answered on the main screen
     updateWindowTitle();
 
     handleShortcutKeys();
     navigationPass();
-    if (overviewPress()) {
+    if (gesturePress()) {
+        // A selection, a stroke, a pick or a stamp: the plain tools never see the press.
+    } else if (overviewPress()) {
         // A press over the overview is the overview's; the panels work as ever.
     } else if (mouseButtons & MouseLeft)
         leftButtonSteps();
@@ -256,6 +285,7 @@ void mainLoopPass() {
     viewOriginColumn = static_cast<int16_t>(scrollColumn - 12);
     viewOriginRow = static_cast<int16_t>(scrollRow - 9);
 
+    selectionPass();
     countObjectsPerCell(viewOriginColumn, viewOriginRow);
     // Keys typed into a dialog this pass opened were the dialog's; what
     // arrives while the frame is drawn is handled next pass.
@@ -267,19 +297,27 @@ void mainLoopPass() {
         showHelp();
         dropDialogInput();
     }
-    if (isKeyDown(KeyBits, ScanEscape)) quitRequested = true;
+    if (isKeyDown(KeyBits, ScanF2)) {
+        problemListScreen();
+        pressState = PressAfterDialog;
+    }
+    // Escape cancels a drag, drops a stamp, ends the selection, and only then quits.
+    escapePass();
     idlePassEnded();
 }
 
 void runMainLoop() {
+    gestureStart();
     while (!quitRequested) {
         // Asleep, the loop still keeps unsaved work and lets a timed note go.
         if (mainLoopMayIdle()) {
             const bool input = mainLoopIdleWait();
             platformCheckQuit();  // a signal's quit request wakes the wait
-            if (!input && !panelNoteShowing()) {
+            if (!input && !panelNoteShowing() && !problemMarkShowing()) {
+                const bool lasting = lastingPanelNoteShowing();
                 recoveryPass();
-                continue;
+                // A refresh may put up a note of where the work went: it is drawn now.
+                if (lastingPanelNoteShowing() == lasting) continue;
             }
         }
         mainLoopPass();
@@ -289,6 +327,7 @@ void runMainLoop() {
 int editorMain(int, char**) {
     startEditor();
     recoveryStart();
+    closingInstall();
     runMainLoop();
     recoveryOnExit();  // Escape ends at once, the unsaved work kept
     return 1;  // the quit test's answer, and the program's exit status

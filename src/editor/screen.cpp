@@ -15,6 +15,9 @@
 #include "editor/maplayer.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
+#include "editor/problemmark.h"
+#include "editor/selection.h"
+#include "editor/strokes.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
 #include "mission/mission.h"
@@ -48,7 +51,18 @@ void drawSelectedName(int16_t mode) {
     if (mode == ModeWalls && selected >= 0 && selected < WallKinds) name = wallNames[selected];
     if (mode == ModeObjects && selected >= 0 && selected < ObjectKinds) name = objectNames[selected];
     // A note (a quick save's) takes the name's place while it lasts.
-    if (drawPanelNote() || !name) return;
+    if (drawPanelNote()) return;
+    // The size of a selection or stroke at the strip's right end.
+    char size[24];
+    int16_t sizeX = 286;
+    if (strokeReadout(size, sizeof size) || selectionReadout(size, sizeof size)) {
+        int16_t width = 0;
+        uint8_t unused = 0;
+        measureText(editorFont, size, static_cast<int>(std::strlen(size)), 1, width, unused);
+        sizeX = static_cast<int16_t>(284 - width);
+        drawLabel(sizeX, 171, size);
+    }
+    if (!name) return;
     // The font has capitals only: a small letter would be left out ("2x2").
     char shown[40];
     size_t i = 0;
@@ -58,7 +72,11 @@ void drawSelectedName(int16_t mode) {
         shown[i] = static_cast<char>(c);
     }
     shown[i] = 0;
-    drawLabel(146, 171, shown);
+    int16_t width = 0;
+    uint8_t unused = 0;
+    measureText(editorFont, shown, static_cast<int>(i), 1, width, unused);
+    // A long name gives way to the size while it shows.
+    if (146 + width + 6 <= sizeX) drawLabel(146, 171, shown);
 }
 
 void drawMapCells(int originColumn, int originRow) {
@@ -154,6 +172,7 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
     drawSelectedName(mode);
     if (overviewActive) {
         drawOverview(originColumn, originRow);
+        drawSelectionOverview(originColumn, originRow);
     } else if (!mapLayerReuse(originColumn, originRow, mode)) {
         drawMapCells(originColumn, originRow);
         drawObjects(originColumn, originRow, mode);
@@ -161,6 +180,12 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
         drawRoutes(originColumn, originRow, mode);
         mapLayerKeep();
     }
+    // Over the map picture, never part of it: what is selected, dragged or floats.
+    if (!overviewActive) {
+        drawSelectionMarks(originColumn, originRow);
+        drawStrokeMarks(originColumn, originRow);
+    }
+    drawProblemMark(originColumn, originRow);  // over the kept picture, never in it
     drawSprite(menu2Sprite, BackBuffer, 286, 0);
 
     // The one-based cell under the pointer; past the map's far edges it keeps counting.
@@ -186,6 +211,7 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
         tintBox(291, static_cast<int16_t>(18 * k + 20), 25, 17, BackBuffer, tintTableA);
     }
     drawSidePanel(static_cast<int16_t>(first), static_cast<int16_t>(listMode));
+    drawLastingPanelNote();  // over the map, after the map's picture was kept
     drawPointer(cursorSprite, BackBuffer, PointerSave);
     flipFrame(BackBuffer);
 }

@@ -3,10 +3,16 @@
 #include "dialogs/dialogs.h"
 #include "editor/editor.h"
 #include "editor/navigation.h"
+#include "editor/selection.h"
+#include "editor/strokes.h"
 #include "editor/undo.h"
 
 bool handleShortcutKey(const LabelledKey& key) {
-    if (handleUndoKey(key)) return false;
+    if (handleUndoKey(key)) {
+        selectionEnd();  // the selected cells may no longer hold what was selected
+        return false;
+    }
+    if (handleSelectionKey(key) || handleStrokeKey(key)) return false;
     const uint8_t mods = key.mods & (KeyModCtrl | KeyModShift | KeyModAlt);
     // The number keys choose the modes, as the mode buttons do.
     if (mods == 0 && key.label >= '1' && key.label <= '5') {

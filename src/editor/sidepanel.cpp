@@ -18,11 +18,12 @@ void drawTargetRow(int n, int y) {
     drawValue(294, static_cast<int16_t>(y + 20), static_cast<int16_t>(n + 1));
     drawValue(311, static_cast<int16_t>(y + 33), target.flag);
     if (target.kind == TargetGo) {
-        // The cell is the reference's high byte (column) and low byte (row), shown row first.
+        // The cell is the reference's high byte (column) and low byte (row),
+        // shown as every cell is shown to a person: one-based, column first.
         const uint16_t cell = static_cast<uint16_t>(target.reference);
-        drawValue(296, static_cast<int16_t>(y + 26), static_cast<int16_t>((cell & 0xFF) + 1));
+        drawValue(296, static_cast<int16_t>(y + 26), static_cast<int16_t>((cell >> 8) + 1));
         drawLabel(308, static_cast<int16_t>(y + 26), ",");
-        drawValue(310, static_cast<int16_t>(y + 26), static_cast<int16_t>((cell >> 8) + 1));
+        drawValue(310, static_cast<int16_t>(y + 26), static_cast<int16_t>((cell & 0xFF) + 1));
     } else if (const ObjectEntry* object = targetObject(target)) {
         drawSprite(objectSpriteOf(object->type), BackBuffer, 299, static_cast<int16_t>(y + 26));
     }

@@ -2,9 +2,14 @@
 #include <cstring>
 
 #include "editor/editor.h"
+#include "editor/listfind.h"
 #include "editor/panelnote.h"
+#include "editor/problemmark.h"
 #include "editor/navigation.h"
 #include "editor/overview.h"
+#include "editor/gesture.h"
+#include "editor/selection.h"
+#include "editor/strokes.h"
 
 const int16_t modeButtonX[5] = {1, 1, 1, 43, 93};
 const int16_t modeButtonY[5] = {175, 183, 191, 175, 175};
@@ -20,7 +25,7 @@ int16_t hoverColumn = 0, hoverRow = 0;
 int8_t listScroll[5];
 int8_t listSelection[5];
 int8_t listLength[5] = {19, 29, 22, 0, 0};
-char missionFileName[20] = "_TEMP.MIS";  // UnnamedMissionFile
+char missionFileName[256] = "_TEMP.MIS";  // UnnamedMissionFile
 char fileNameArea[100][13];
 
 uint8_t* terrainTiles[TerrainKinds];
@@ -57,6 +62,11 @@ void resetEditorState() {
     std::memset(fileNameArea, 0, sizeof fileNameArea);
     std::memset(cellObjectCount, 0, sizeof cellObjectCount);
     clearPanelNote();
+    clearProblemMark();
     overviewActive = false;
+    gestureReset();
+    selectionReset();
+    strokesReset();
     resetNavigation();
+    resetListFind();
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-char shown[64];
+char shown[320];  // the longest file name and the rest
 
 }  // namespace
 

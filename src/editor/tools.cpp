@@ -24,6 +24,7 @@
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "editor/editor.h"
+#include "editor/limitnotes.h"
 #include "editor/navigation.h"
 #include "mission/terrainfill.h"
 
@@ -49,8 +50,8 @@ int listRowAt(int16_t y) {
 
 void placeObject(int vc, int vr) {
     const int selected = listSelection[ModeObjects];
-    if (mission.objectCount < 0 || mission.objectCount >= MaxObjects) return;
-    if (cellObjectCount[vc][vr] >= MaxObjectsPerCell) return;
+    if (mission.objectCount < 0 || mission.objectCount >= MaxObjects) return noteLimit(NoteObjectsFull);
+    if (cellObjectCount[vc][vr] >= MaxObjectsPerCell) return noteLimit(NoteCellFull);
     if (selected < 0 || selected >= ObjectKinds) return;
     const int n = mission.objectCount;
     mission.objects[n] = {static_cast<uint8_t>(hoverColumn), static_cast<uint8_t>(hoverRow),
@@ -68,6 +69,8 @@ void addRoutePoint() {
     const bool isNew = r == mission.routeCount;
     if (isNew) route.pointCount = 0;
     const int p = route.pointCount;
+    if (isNew && mission.routeCount >= MaxRoutes) noteLimit(NoteRoutesFull);
+    else if (p >= MaxRoutePoints) noteLimit(NoteRoutePointsFull);
     if (p < 0 || p >= RoutePointCapacity) return;
     // At the limit the click lands on the point past the last one and is not counted.
     route.x[p] = hoverColumn;
@@ -77,7 +80,7 @@ void addRoutePoint() {
 }
 
 void setTarget() {
-    if (mission.targetCount < 0 || mission.targetCount >= MaxTargets) return;
+    if (mission.targetCount < 0 || mission.targetCount >= MaxTargets) return noteLimit(NoteTargetsFull);
     int16_t object = -1;
     if (targetKind != TargetGo) {
         object = pickObjectAt(hoverColumn, hoverRow, mouseX, mouseY);
@@ -120,11 +123,9 @@ void leftClickMapTool() {
     const int dx = mouseX - 21 * vc, dy = mouseY - 17 * vr;
     switch (currentMode) {
     case ModeTerrain:
-        // Shift+click fills the area once per press; a drag paints cell by cell.
-        if (!shiftHeld())
-            mission.terrainPlane[hoverRow * mission.width + hoverColumn] = static_cast<uint8_t>(listSelection[ModeTerrain]);
-        else if (pressState == PressIdle)
-            fillTerrain(mission, hoverColumn, hoverRow, static_cast<uint8_t>(listSelection[ModeTerrain]));
+        // A drag paints cell by cell. Shift+click's fill is a stroke's (the
+        // modifiers of the press decide), so Shift pressed mid-drag changes nothing.
+        mission.terrainPlane[hoverRow * mission.width + hoverColumn] = static_cast<uint8_t>(listSelection[ModeTerrain]);
         break;
     case ModeWalls:
         // The right strip wins over the bottom strip where they meet.

@@ -1,6 +1,7 @@
 // Text with the proportional font, and the one-line text entry field.
 #include "graphics/text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -83,6 +84,18 @@ void drawText(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, const c
     }
 }
 
+void drawTextClipped(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, const char* text, int16_t spacing,
+                     int16_t right) {
+    int pen = x;
+    for (const char* c = text; *c; c++) {
+        const uint8_t* g = glyphOf(font, static_cast<uint8_t>(*c));
+        if (!g) continue;
+        if (pen + spriteWidth(g) - 1 > right) break;
+        drawSprite(g, frame, static_cast<int16_t>(pen), y);
+        pen += advance(g, spacing);
+    }
+}
+
 void drawNumber(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, int16_t n, int16_t spacing) {
     if (n < 0) n = 0;  // no sign: the numbers shown are counts and sizes
     int digits[5];
@@ -114,6 +127,9 @@ struct Field {
     int cursor;
     // The whole text is selected: the first character typed replaces it.
     bool selected;
+    // The last column of the field's background: a text longer than the
+    // field (a loaded one) is drawn cut there.
+    int16_t right() const { return static_cast<int16_t>(x + maxWidth + 2 * pad - 1); }
 };
 
 // The selected text: the background's colour on a bar of the cursor's.
@@ -121,13 +137,14 @@ void redrawSelection(const Field& f) {
     int16_t w = 0;
     uint8_t unused = 0;
     measureText(f.font, f.text, static_cast<int>(std::strlen(f.text)), f.spacing, w, unused);
-    fillRect(f.frame, f.x, f.y, static_cast<int16_t>(f.x + w), static_cast<int16_t>(f.y + f.height - 1),
-             f.cursorColour);
+    fillRect(f.frame, f.x, f.y, std::min<int16_t>(static_cast<int16_t>(f.x + w), f.right()),
+             static_cast<int16_t>(f.y + f.height - 1), f.cursorColour);
     int pen = f.x;
     for (const char* c = f.text; *c; c++) {
         const uint8_t* g = glyphOf(f.font, static_cast<uint8_t>(*c));
         if (!g) continue;
         const int gw = spriteWidth(g), gh = spriteHeight(g);
+        if (pen + gw - 1 > f.right()) break;
         for (int yy = 0; yy < gh; yy++)
             for (int xx = 0; xx < gw; xx++) {
                 const int px = pen + xx, py = f.y + yy;
@@ -153,9 +170,11 @@ void redrawField(const Field& f, bool flip) {
              static_cast<int16_t>(f.x + f.maxWidth + 2 * f.pad), static_cast<int16_t>(f.y + f.height), f.background);
     int16_t w = 0;
     measureText(f.font, f.text, f.cursor, f.spacing, w, cursorWidth);
-    fillRect(f.frame, static_cast<int16_t>(f.x + w), f.y, static_cast<int16_t>(f.x + w + cursorWidth),
+    // A cursor past the field's edge stands at the edge.
+    const int cursorX = std::min(f.x + w, f.right() + 1 - cursorWidth);
+    fillRect(f.frame, static_cast<int16_t>(cursorX), f.y, static_cast<int16_t>(cursorX + cursorWidth),
              static_cast<int16_t>(f.y + f.height - 1), f.cursorColour);
-    drawText(f.x, f.y, f.frame, f.font, f.text, 0, f.spacing);
+    drawTextClipped(f.x, f.y, f.frame, f.font, f.text, f.spacing, f.right());
     if (flip) flipFrame(f.frame);
 }
 
@@ -230,6 +249,9 @@ bool fieldTakeKey(Field& f, bool& escape) {
         std::memmove(text + cursor + 1, text + cursor, len - cursor + 1);
         text[cursor] = static_cast<char>(key);
         cursor++;
+    } else if (key >= 32 && key != 127 && textFieldRefused) {
+        textFieldRefused(key >= 256 || glyphIndex(static_cast<uint8_t>(key)) == 0 ? FieldNoGlyph : FieldFull,
+                         f.maxLength);
     }
     escape = key == 27;
     return key == 13 || key == 27;
@@ -281,6 +303,7 @@ int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, u
             if (done) break;
             continue;
         }
+        runDialogDuty();
         drawPointer(pointerSprite, frame, pointerSave);
         flipFrame(frame);
         if ((mouseButtons & MouseLeft) == 0) {
@@ -300,8 +323,10 @@ int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, u
     }
     if (escape) std::memcpy(text, saved.c_str(), saved.size() + 1);
     installKeyboardHandler();
-    return stoppedBy;
+    return escape ? -1 : stoppedBy;
 }
+
+void (*textFieldRefused)(uint8_t why, int maxLength) = nullptr;
 
 void drawLabel(int16_t x, int16_t y, const char* text) { drawText(x, y, BackBuffer, editorFont, text, 0, 1); }
 

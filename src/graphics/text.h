@@ -15,14 +15,19 @@ void drawText(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, const c
               int16_t spacing);
 void measureText(const uint8_t* font, const char* text, int n, int16_t spacing, int16_t& width,
                  uint8_t& nextAdvance);
+// Left-aligned text that stops before the first glyph that would pass
+// column right (inclusive): a text longer than its box is cut at the box's edge.
+void drawTextClipped(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, const char* text, int16_t spacing,
+                     int16_t right);
 void drawNumber(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, int16_t n, int16_t spacing);
 int editTextField(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* frame, const uint8_t* font,
                   char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
                   int16_t spacing);
 // As editTextField, with the pointer drawn and moving while the field is
 // open: a new press of the left button inside one of the stop areas ends the
-// field as Enter does. The result is that area's number (1..stopCount), or 0
-// when Enter or Escape ended it; the mouse state is then the press's. With
+// field as Enter does. The result is that area's number (1..stopCount), 0
+// when Enter ended it or -1 when Escape did (the text then as it was); the
+// mouse state is then the press's. With
 // selectAll the text starts selected: a first character (or Backspace or
 // Delete) replaces the whole of it, Enter keeps it, Home, End and the arrows
 // start editing it.
@@ -33,6 +38,10 @@ int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, u
                              char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
                              int16_t spacing, const uint8_t* pointerSprite, uint8_t* pointerSave,
                              const FieldStopArea* stops, int stopCount, bool selectAll = false);
+// Told when a text field refuses a typed character: the field is full (its
+// length or its width), or the font has no glyph for it. Null: nobody is told.
+enum : uint8_t { FieldFull = 1, FieldNoGlyph = 2 };
+extern void (*textFieldRefused)(uint8_t why, int maxLength);
 void drawLabel(int16_t x, int16_t y, const char* text);
 void drawValue(int16_t x, int16_t y, int16_t n);
 char* promptText(int16_t x, int16_t y, int maxLength, char* text);

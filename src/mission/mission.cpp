@@ -142,16 +142,18 @@ void normaliseWalls(Mission& m) {
     }
 }
 
-void deleteRoute(int16_t route) {
-    if (mission.routeCount <= 0 || route < 0) return;
-    const int32_t objects = std::clamp<int32_t>(mission.objectCount, 0, ObjectCapacity);
+void deleteRoute(int16_t route) { deleteRoute(mission, route); }
+
+void deleteRoute(Mission& m, int16_t route) {
+    if (m.routeCount <= 0 || route < 0) return;
+    const int32_t objects = std::clamp<int32_t>(m.objectCount, 0, ObjectCapacity);
     for (int32_t i = 0; i < objects; i++)
-        if (mission.routeNumbers[i] >= route + 1) mission.routeNumbers[i]--;
-    mission.routeCount--;
-    const int32_t last = std::min<int32_t>(mission.routeCount, RouteCapacity - 1);
+        if (m.routeNumbers[i] >= route + 1) m.routeNumbers[i]--;
+    m.routeCount--;
+    const int32_t last = std::min<int32_t>(m.routeCount, RouteCapacity - 1);
     for (int32_t j = route; j < last; j++) {
-        Route& to = mission.routes[j];
-        const Route& from = mission.routes[j + 1];
+        Route& to = m.routes[j];
+        const Route& from = m.routes[j + 1];
         to.pointCount = from.pointCount;
         const int32_t points = std::clamp<int32_t>(from.pointCount, 0, RoutePointCapacity);
         for (int32_t p = 0; p < points; p++) {
@@ -161,9 +163,11 @@ void deleteRoute(int16_t route) {
     }
 }
 
-void deleteTarget(int16_t target) {
-    if (mission.targetCount <= 0 || target < 0) return;
-    mission.targetCount--;
-    const int32_t last = std::min<int32_t>(mission.targetCount, TargetCapacity - 1);
-    for (int32_t j = target; j < last; j++) mission.targets[j] = mission.targets[j + 1];
+void deleteTarget(int16_t target) { deleteTarget(mission, target); }
+
+void deleteTarget(Mission& m, int16_t target) {
+    if (m.targetCount <= 0 || target < 0) return;
+    m.targetCount--;
+    const int32_t last = std::min<int32_t>(m.targetCount, TargetCapacity - 1);
+    for (int32_t j = target; j < last; j++) m.targets[j] = m.targets[j + 1];
 }

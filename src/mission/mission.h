@@ -88,3 +88,6 @@ void normaliseWalls();
 void normaliseWalls(Mission& m);  // the same on another copy of a mission
 void deleteRoute(int16_t route);
 void deleteTarget(int16_t target);
+// The same on another copy of a mission.
+void deleteRoute(Mission& m, int16_t route);
+void deleteTarget(Mission& m, int16_t target);

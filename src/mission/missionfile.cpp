@@ -149,6 +149,15 @@ FILE* openTempStream(int fd) {
     return stream;
 }
 
+// The umask, read once while the program starts and has no other thread:
+// reading it means setting it, a change the whole process sees, which a
+// writer on another thread must never catch halfway.
+const mode_t startUmask = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}();
+
 // A new file gets the permissions an ordinary create would give it; a
 // replaced file keeps its own.
 void setTempPermissions(int fd, const char* fileName) {
@@ -157,9 +166,7 @@ void setTempPermissions(int fd, const char* fileName) {
     if (stat(fileName, &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~startUmask;
     }
     fchmod(fd, mode);
 }
@@ -262,6 +269,12 @@ uint8_t beginReplacement(const char* fileName, Replacement& r) {
     // Replacing the file by rename would pass over a file the user made
     // read-only, which opening it for writing would have respected.
     if (access(fileName, F_OK) == 0 && access(fileName, W_OK) != 0) return MissionNotFound;
+    // A rename would put an ordinary file where a pipe or a device was.
+    struct stat existing;
+    if (stat(fileName, &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return MissionNotFound;
+    }
     if (std::snprintf(r.tempName, sizeof r.tempName, "%s.XXXXXX", fileName) >= int(sizeof r.tempName)) {
         errno = ENAMETOOLONG;
         return MissionNotFound;
@@ -284,7 +297,9 @@ uint8_t beginReplacement(const char* fileName, Replacement& r) {
 uint8_t finishReplacement(const char* fileName, Replacement& r, const uint8_t* data, size_t size) {
     bool written = std::fwrite(data, 1, size, r.stream) == size;
     written = written && std::fflush(r.stream) == 0 && fsync(fileno(r.stream)) == 0;
-    int error = errno;
+    // errno says why only after a call that failed; a stale value from an
+    // earlier call would give the wrong reason for a failed rename.
+    int error = written ? 0 : errno;
     written = std::fclose(r.stream) == 0 && written;
     if (written && std::rename(r.tempName, fileName) == 0) {
         syncDirectoryOf(fileName);
@@ -308,14 +323,33 @@ size_t missionFileImage(Mission& m, uint8_t* data, size_t capacity) {
 
 bool missionFitsFile(const Mission& m) { return countUnits(m) <= 255; }
 
-uint8_t replaceFileSafely(const char* fileName, const uint8_t* data, size_t size) {
+std::string linkTarget(const char* fileName) {
+    std::string path = fileName;
+    // As many links as the kernel itself would follow.
+    for (int hops = 0; hops < 40; hops++) {
+        char target[4096];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) break;  // not a link: the file itself
+        target[n] = 0;
+        const size_t slash = path.rfind('/');
+        path = target[0] == '/' || slash == std::string::npos ? std::string(target)
+                                                               : path.substr(0, slash + 1) + target;
+    }
+    return path;
+}
+
+uint8_t replaceFileSafely(const char* linkOrFile, const uint8_t* data, size_t size) {
+    const std::string target = linkTarget(linkOrFile);
+    const char* fileName = target.c_str();
     Replacement r;
     errno = 0;
     const uint8_t begun = beginReplacement(fileName, r);
     return begun == MissionOk ? finishReplacement(fileName, r, data, size) : begun;
 }
 
-uint8_t saveMission(const char* fileName) {
+uint8_t saveMission(const char* linkOrFile) {
+    const std::string target = linkTarget(linkOrFile);
+    const char* fileName = target.c_str();
     normaliseWalls();
     const int32_t targets = boundedCount(mission.targetCount, TargetCapacity);
     for (int32_t t = 0; t < targets; t++) savedReference[t] = mission.targets[t].reference;
@@ -448,12 +482,24 @@ uint8_t readMissionBytes(const uint8_t* data, size_t size, Mission& out, size_t&
     return MissionOk;
 }
 
+static char loadProblem[160];
+static int loadError = 0;
+
+const char* missionLoadProblem() { return loadProblem; }
+int missionLoadError() { return loadError; }
+
 static uint8_t loadMissionFile(const char* fileName) {
+    loadProblem[0] = 0;
+    loadError = 0;
     FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) return MissionNotFound;
+    if (file == nullptr) {
+        loadError = errno;
+        return MissionNotFound;
+    }
     // Bytes past the largest sound file are never looked at.
     const size_t size = std::fread(fileBytes, 1, sizeof fileBytes, file);
     const bool failed = std::ferror(file) != 0;
+    if (failed) loadError = errno;
     std::fclose(file);
     if (failed) return MissionNotFound;
 
@@ -461,7 +507,11 @@ static uint8_t loadMissionFile(const char* fileName) {
     size_t stopOffset;
     const char* problem;
     const uint8_t result = readMissionBytes(fileBytes, size, scratch, stopOffset, problem);
-    if (result != MissionOk) return result;
+    if (result != MissionOk) {
+        // In the words of mission-tool check.
+        std::snprintf(loadProblem, sizeof loadProblem, "%s (reading stopped at byte %zu)", problem, stopOffset);
+        return result;
+    }
     std::memcpy(&mission, &scratch, sizeof mission);
     std::memset(listSelection, 0, sizeof listSelection);
     missionLoadCount++;

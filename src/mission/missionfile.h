@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "mission/mission.h"
 
@@ -32,11 +33,21 @@ size_t missionFileImage(Mission& m, uint8_t* data, size_t capacity);
 bool missionFitsFile(const Mission& m);
 // Puts the bytes into fileName through a temporary file beside it, made
 // durable before it replaces the old file, which stays intact on any failure
-// (errno then says why); refuses a read-only file. Touches no shared state,
+// (errno then says why); refuses a read-only file and anything that is not
+// a regular file (a pipe, a device). A link is followed (see linkTarget). Touches no shared state,
 // so it may run on a thread of its own.
 uint8_t replaceFileSafely(const char* fileName, const uint8_t* data, size_t size);
+// The file a write to fileName lands in: fileName itself, or the file at the
+// end of its chain of symbolic links (a relative link read from the link's own
+// folder), so that a save replaces that file and the links stay.
+std::string linkTarget(const char* fileName);
 // Replaces the mission only when the whole file is sound; resets TickCounter.
 uint8_t loadMission(const char* fileName);
+// Why the last loadMission refused its file: for MissionMalformed the
+// reader's problem and where reading stopped, as mission-tool check words
+// them ("" otherwise); for MissionNotFound the system's error number (0 otherwise).
+const char* missionLoadProblem();
+int missionLoadError();
 // Missions loaded so far: lets a watcher tell a mission that came from a file
 // (whatever its counts) from one the clicks made.
 extern uint32_t missionLoadCount;

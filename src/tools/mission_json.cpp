@@ -1,4 +1,5 @@
 #include "tools/mission_json.h"
+#include "tools/tool_io.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -154,7 +155,9 @@ struct Reader {
             return;
         }
         if (bytes.size() > MaxBriefingTyped)
-            warn(key, std::to_string(bytes.size()) + " characters; the editor types at most 45");
+            warn(key, std::string("briefing line ") + (key[std::strlen(key) - 1] == '2' ? "2" : "1") + " has " +
+                          std::to_string(bytes.size()) +
+                          " characters; the settings screen types at most 45 and shows it cut at the field's edge");
         std::memcpy(line, bytes.c_str(), bytes.size() + 1);
     }
 
@@ -264,8 +267,8 @@ void readObjects(Reader& in, const json& doc, Mission& m) {
     for (int i = 0; i < m.objectCount; i++) {
         const ObjectEntry& o = m.objects[i];
         if (++perCell[o.y * 256 + o.x] == MaxObjectsPerCell + 1)
-            fullCells.note(indexed("objects", i), "cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
-                                                      ") holds more than 7 objects; the editor places at most 7 in a cell");
+            fullCells.note(indexed("objects", i), "cell " + personCell(o.x, o.y) +
+                                                      " holds more than 7 objects; the editor places at most 7 in a cell");
     }
     fullCells.report(in, "cells");
 }
@@ -479,13 +482,17 @@ const char* saveRefusal(const Mission& m) {
 }
 
 bool missionFromJson(const std::string& text, Mission& m, JsonReport& report) {
-    Reader in{report};
     json doc;
     std::string parseError;
     if (!parseJson(text, doc, parseError)) {
         report.errors.push_back(parseError);
         return false;
     }
+    return missionFromJsonDocument(doc, m, report);
+}
+
+bool missionFromJsonDocument(const json& doc, Mission& m, JsonReport& report) {
+    Reader in{report};
     if (!doc.is_object()) {
         report.errors.push_back("the top level must be an object {\"width\": ..., \"height\": ...}");
         return false;

@@ -1,6 +1,7 @@
 // A mission as JSON: the form designers and pipelines edit, both ways.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct JsonReport {
 // Builds m from JSON text; absent keys take their defaults, width and height
 // are required. True when there is no error (warnings allowed).
 bool missionFromJson(const std::string& text, Mission& m, JsonReport& report);
+// The same on a document already parsed (the other map formats build one).
+bool missionFromJsonDocument(const nlohmann::json& doc, Mission& m, JsonReport& report);
 
 // The editor's own refusal to save ("AT LEAST ONE TARGET MUST BE SET!", ...),
 // or null when it would save.

@@ -16,10 +16,11 @@
 //   its pixels are 255 (rows of 255 below a glyph are not part of it). Stored
 //   in the font layout with big-endian offsets.
 // - Run-length coded with escape byte 0: menu, menu2, uusimenu, setmenu,
-//   filemenu; with escape 1: helppi, helppi2. A pixel equal to the escape byte is
+//   filemenu; with escape 1: the help pages. A pixel equal to the escape byte is
 //   stored as a run of length 1 or more. Every other picture is stored plain.
 // - Entries go in the fixed order of familyNames() below; `pack` insists on
-//   exactly those 115 names. The archive is written to a temporary file and
+//   exactly those 115 names, and takes the further help pages of
+//   optionalNames() after them when given. The archive is written to a temporary file and
 //   renamed into place, so a failed pack leaves no partial output.
 // - unpack writes col.gpl, font.png and one indexed PNG per picture with the
 //   archive's palette, so that packing the result gives the same archive.
@@ -78,12 +79,22 @@ const std::vector<std::string>& familyNames() {
     return names;
 }
 
+// Help pages beyond the first two: the editor passes over one it lacks.
+const std::vector<std::string>& optionalNames() {
+    static const std::vector<std::string> names = {"helppi3", "helppi4"};
+    return names;
+}
+
+bool isOptional(const std::string& name) {
+    return std::find(optionalNames().begin(), optionalNames().end(), name) != optionalNames().end();
+}
+
 // -1: stored plain; otherwise the escape byte of its run-length coding.
 int escapeFor(const std::string& name) {
     static const char* coded[] = {"menu", "menu2", "uusimenu", "setmenu", "filemenu"};
     for (const char* c : coded)
         if (name == c) return 0;
-    return name == "helppi" || name == "helppi2" ? 1 : -1;
+    return name == "helppi" || name == "helppi2" || isOptional(name) ? 1 : -1;
 }
 
 std::string lower(std::string s) {
@@ -567,8 +578,11 @@ int packAssets(const std::string& assetsDir, const std::string& outFile, std::st
             return 1;
         }
     }
+    for (const std::string& name : optionalNames())
+        if (found.count(name)) order.push_back(name);
     for (const auto& [name, path] : found) {
         if (std::find(familyNames().begin(), familyNames().end(), name) != familyNames().end()) continue;
+        if (isOptional(name)) continue;
         if (requireComplete) {
             error = path.string() + ": " + name + " is not a resource of the editor";
             return 1;

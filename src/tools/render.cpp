@@ -199,7 +199,8 @@ void renderMission(Canvas& c, const RenderOptions& options) {
     if (options.routes) drawRoutes(c, options);
 }
 
-bool encodePng(const Canvas& c, const uint8_t palette[768], int scale, std::vector<uint8_t>& png, std::string& error) {
+bool encodePng(const Canvas& c, const uint8_t palette[768], int scale, std::vector<uint8_t>& png, std::string& error,
+               bool transparentZero) {
     png.clear();
     if (c.width <= 0 || c.height <= 0 || scale < 1) {
         error = "nothing to draw";
@@ -225,6 +226,8 @@ bool encodePng(const Canvas& c, const uint8_t palette[768], int scale, std::vect
     png_set_IHDR(writer, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(writer, info, colours, 256);
+    png_byte alpha[1] = {0};
+    if (transparentZero) png_set_tRNS(writer, info, alpha, 1, nullptr);
     png_write_info(writer, info);
     for (int y = 0; y < h; y++) {
         const uint8_t* src = c.pixels.data() + size_t(y / scale) * c.width;

@@ -34,5 +34,7 @@ bool loadRenderResources(uint8_t palette[768], std::string& error);
 // then the routes through the tint tables.
 void renderMission(Canvas& c, const RenderOptions& options);
 
-// An indexed PNG of the canvas scaled by a whole factor, in memory.
-bool encodePng(const Canvas& c, const uint8_t palette[768], int scale, std::vector<uint8_t>& png, std::string& error);
+// An indexed PNG of the canvas scaled by a whole factor, in memory; colour 0
+// see-through when transparentZero.
+bool encodePng(const Canvas& c, const uint8_t palette[768], int scale, std::vector<uint8_t>& png, std::string& error,
+               bool transparentZero = false);

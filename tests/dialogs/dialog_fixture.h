@@ -217,6 +217,47 @@ inline bool frameShowsMessage(const std::vector<uint8_t>& shown, const char* tex
     return true;
 }
 
+// The lines of a message box of several lines, each centred where it
+// belongs (the last at y 70, each other 8 pixels above the next), with the
+// hint below them and the box's face around each.
+inline bool frameShowsLines(const std::vector<uint8_t>& shown, const std::vector<std::string>& lines) {
+    std::vector<std::string> all(lines);
+    all.push_back(MessageHowToGoOn);
+    for (size_t i = 0; i < all.size(); i++) {
+        const int y = i + 1 == all.size() ? 80 : 70 - 8 * static_cast<int>(lines.size() - 1 - i);
+        std::vector<uint8_t> expect(FrameSize, 12);
+        drawText(160, static_cast<int16_t>(y), expect.data(), editorFont, all[i].c_str(), 1, 1);
+        int16_t width = 0;
+        uint8_t unused = 0;
+        measureText(editorFont, all[i].c_str(), static_cast<int>(all[i].size()), 1, width, unused);
+        for (int yy = y - 1; yy < y + 7; yy++)
+            for (int x = 160 - width / 2 - 2; x <= 160 + width / 2 + 2; x++)
+                if (shown[yy * 320 + x] != expect[yy * 320 + x]) return false;
+    }
+    return true;
+}
+inline bool anyFrameShowsLines(const std::vector<std::string>& lines) {
+    for (const CapturedFrame& f : headlessFrames())
+        if (frameShowsLines(f.pixels, lines)) return true;
+    return false;
+}
+// A message with its detail, the detail broken into lines as the box breaks
+// it; the lines joined again must give the whole detail, in capitals.
+inline bool anyFrameShowsMessageWithDetail(const char* text, const std::string& detail) {
+    char lines[MessageMaxLines - 1][MessageLineSize];
+    const int count = messageLinesWithDetail(detail.c_str(), lines, MessageMaxLines - 1);
+    std::vector<std::string> shown = {text};
+    std::string joined;
+    for (int i = 0; i < count; i++) {
+        shown.push_back(lines[i]);
+        joined += (i ? " " : "") + std::string(lines[i]);
+    }
+    std::string capitals(detail);
+    for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(joined, capitals) << "the detail is shown whole";
+    return anyFrameShowsLines(shown);
+}
+
 // True when any frame captured so far shows the message box with this text.
 inline bool anyFrameShowsMessage(const char* text) {
     for (const CapturedFrame& f : headlessFrames())

@@ -138,8 +138,8 @@ TEST_F(DialogTest, ScrollingPicksTheNameOnTheRow) {
         {20, 3, 0, 0, "M003.MAP"},   // after three steps down, the fourth name
         {20, 5, 2, 0, "M003.MAP"},   // up again
         {20, 0, 0, 9, "M009.MAP"},   // the hit row below the ninth picks the tenth name
-        {150, 120, 0, 7, "M098.MAP"},  // 99 listed: the last one is the 99th
-        {150, 120, 0, 8, ""},          // and nothing below it
+        {150, 200, 0, 7, "M149.MAP"},  // every name listed: the last one is the 150th
+        {150, 200, 0, 8, ""},          // and nothing below it
     };
     for (const auto& c : cases) {
         for (auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
@@ -205,7 +205,7 @@ TEST_F(DialogTest, NameBoxTypesOnlyWhenTypingIsAllowed) {
         {1, "abc\r", "ABC"},                    // saving: typed in capitals
         {1, "iiiiiiiiiiiiiii\r", "IIIIIIIIIIII"},  // twelve characters at most, however narrow
         {1, "mmmmmmmmmmm\r", "MMMMMMMM"},       // and no wider than the box
-        {1, "abc\x1b", ""},                     // Escape gives back the name as it was
+        {1, "abc\x1b", ""},                     // Escape cancels the dialog
         {1, "a/b\r", "A/B"},                    // the selector hands back what was typed
     };
     for (const auto& c : cases) {
@@ -213,10 +213,61 @@ TEST_F(DialogTest, NameBoxTypesOnlyWhenTypingIsAllowed) {
         clickAndType(s, NameBoxX, NameBoxY, c.typed);
         click(s, OkX, OkY);
         EXPECT_EQ(runSelector(s, c.typing), c.result) << c.typed;
-        if (c.typing) {
+        if (c.typing && c.typed.back() != '\x1b') {
             EXPECT_TRUE(nameBoxShows(c.result)) << c.typed;
         }
     }
+}
+
+// With typing allowed, keys go to the name box wherever the pointer is,
+// replacing a name the box starts with; Escape cancels, typed or not. Open's
+// box takes no keys.
+TEST_F(DialogTest, TypedKeysGoToTheNameBoxAtOnce) {
+    touch("LISTED.MAP");
+    const struct {
+        uint8_t typing;
+        const char* initial;
+        std::string typed;
+        const char* result;
+    } cases[] = {
+        {1, nullptr, "abc", "ABC"},
+        {1, "OLD.MAP", "new", "NEW"},           // the start name is replaced
+        {1, "OLD.MAP", "\b", ""},               // Backspace empties it
+        {1, "OLD.MAP", "\r", "OLD.MAP"},        // Enter keeps it
+        {1, "OLD.MAP", "x\ry", "XY"},           // typed on after Enter: added at the end
+        {1, "OLD.MAP", "x\x1b", ""},            // Escape cancels
+        {1, "OLD.MAP", "\x1b", ""},
+        {0, nullptr, "abc", ""},                // Open: keys do not name a file
+        {0, nullptr, "\x1b", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptStep> s;
+        click(s, ListX, rowY(3));  // below the list: the pointer away from the box
+        for (const ScriptKey& k : typeText(c.typed)) {
+            ScriptStep step = stepAt(ListX, rowY(3));
+            step.keys = {k};
+            s.push_back(step);
+        }
+        click(s, OkX, OkY);
+        headlessScript(s);
+        const std::string result = fileSelector("filemenu", 50, 50, BackBuffer, cursorSprite, PointerSave,
+                                                fileNameArea, 100, editorFont, c.typing, c.initial);
+        EXPECT_EQ(result, c.result) << c.typed;
+        if (c.typed.find('\x1b') != std::string::npos) {
+            EXPECT_GE(headlessStepsLeft(), 2u) << c.typed << ": Escape ended it before OK";
+        }
+        EXPECT_FALSE(consoleKeyWaiting()) << "nothing typed is left for the editor";
+        EXPECT_EQ(isKeyDown(KeyBits, ScanEscape), 0);
+    }
+    // Typing never keeps the list from the mouse: a click on a row ends it
+    // and picks the row.
+    std::vector<ScriptStep> s;
+    ScriptStep typing = stepAt(ListX, rowY(3));
+    typing.keys = typeText("x");
+    s.push_back(typing);
+    click(s, ListX, rowY(0));
+    click(s, OkX, OkY);
+    EXPECT_EQ(runSelector(s, 1), "LISTED.MAP");
 }
 
 TEST_F(DialogTest, NamesAreShownInCapitalsAndHandedBackAsTheyAre) {
@@ -237,9 +288,9 @@ TEST_F(DialogTest, NamesAreShownInCapitalsAndHandedBackAsTheyAre) {
     click(s, OkX, OkY);
     EXPECT_EQ(runSelector(s, 1), "Mixed.Map");
 
-    // A picked name left alone by the field (Escape) stays the file's name;
-    // an edited one is a new name.
-    for (const auto& [typed, result] : {std::pair<std::string, std::string>{"x\x1b", "abc.map"}, {"x\r", "ABC.MAPX"}}) {
+    // A picked name edited in the field is a new name; Escape cancels the
+    // dialog, whatever was picked or typed.
+    for (const auto& [typed, result] : {std::pair<std::string, std::string>{"x\x1b", ""}, {"x\r", "ABC.MAPX"}}) {
         s.clear();
         click(s, ListX, rowY(0));
         clickAndType(s, NameBoxX, NameBoxY, typed);
@@ -269,9 +320,9 @@ TEST_F(DialogTest, HitRangesAreInclusiveAndFollowTheOrigin) {
     } cases[] = {
         {List, 8, 6, true},     {List, 64, 74, true},    {List, 7, 6, false},     {List, 65, 74, false},
         {List, 8, 5, false},    {List, 8, 75, false},    {Up, 72, 7, true},       {Up, 78, 12, true},
-        {Up, 71, 10, false},    {Up, 79, 10, false},     {Up, 75, 6, false},      {Up, 75, 13, false},
+        {Up, 71, 10, false},    {Up, 79, 10, false},     {Up, 75, 6, false},
         {Down, 72, 74, true},   {Down, 78, 79, true},    {Down, 71, 76, false},   {Down, 79, 76, false},
-        {Down, 75, 73, false},  {Down, 75, 80, false},   {Ok, 7, 87, true},       {Ok, 39, 95, true},
+        {Down, 75, 80, false},  // between the arrows lies the track, which pages (tested below)   {Ok, 7, 87, true},       {Ok, 39, 95, true},
         {Ok, 6, 90, false},     {Ok, 40, 90, false},     {Ok, 20, 86, false},     {Ok, 20, 96, false},
         {Cancel, 45, 87, true}, {Cancel, 83, 95, true},  {Cancel, 44, 90, false}, {Cancel, 84, 90, false},
         {Cancel, 60, 86, false}, {Cancel, 60, 96, false}, {NameBox, 8, 78, true}, {NameBox, 64, 84, true},
@@ -313,13 +364,19 @@ TEST_F(DialogTest, HitRangesAreInclusiveAndFollowTheOrigin) {
                 at(s, 23, 91);  // OK, if that was not Cancel
                 expect = c.hit ? "" : numberedName(0);
                 break;
-            case NameBox:
-                clickAndType(s, x, y, "z\r");
+            case NameBox:  // a hit opens the field (its colour 90), which OK ends
+                click(s, x, y);
                 at(s, 23, 91);
-                expect = c.hit ? "Z" : "";
+                expect = "";
                 break;
         }
+        headlessClearFrames();
         EXPECT_EQ(runSelector(s, 1, x0, y0), expect) << "kind " << c.kind << " at +" << c.dx << ",+" << c.dy;
+        if (c.kind == NameBox) {
+            bool field = false;
+            for (const CapturedFrame& f : headlessFrames()) field = field || f.pixels[(y0 + 80) * 320 + x0 + 40] == 90;
+            EXPECT_EQ(field, c.hit) << "name box at +" << c.dx << ",+" << c.dy;
+        }
     }
     // The rows' hit bands are 7 pixels, from y0 + 5 on.
     const int16_t rowEdges[][2] = {{11, 0}, {12, 1}, {67, 8}, {68, 9}};
@@ -358,7 +415,9 @@ TEST_F(DialogTest, EachPassPaintsTheBoxesOverThePictureBeforeTheClicks) {
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++) {
                 const bool underPointer = x >= pointerX && x < pointerX + 8 && y >= pointerY && y < pointerY + 7;
-                if (!underPointer && shown[y * 320 + x] != expect[y * 320 + x]) {
+                // The scroll bar's thumb has tests of its own.
+                const bool onTrack = x >= x0 + 73 && x <= x0 + 77 && y >= y0 + 13 && y <= y0 + 73;
+                if (!underPointer && !onTrack && shown[y * 320 + x] != expect[y * 320 + x]) {
                     ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(shown[y * 320 + x]) << ", not "
                                   << int(expect[y * 320 + x]);
                     return false;
@@ -468,4 +527,174 @@ TEST_F(DialogTest, NameBoxStartsWithTheGivenNameSelected) {
         }
         EXPECT_EQ(selectionShown, std::strcmp(c.initial, "old.map") == 0);
     }
+}
+
+namespace {
+
+// The scroll bar's thumb as drawn in the last frame: its first row and its
+// length, found by its colours (the dialog's face and edges) down the
+// middle of the track, x0 + 75.
+struct Thumb {
+    int top = -1, length = 0;
+};
+Thumb thumbShown(int16_t x0 = 50, int16_t y0 = 50) {
+    const std::vector<uint8_t>& f = headlessFrames().back().pixels;
+    Thumb t;
+    for (int y = y0 + 13; y <= y0 + 73; y++)
+        if (const uint8_t c = f[y * 320 + x0 + 75]; c == 12 || c == 26 || c == 27) {
+            if (t.top < 0) t.top = y - (y0 + 13);
+            t.length++;
+        }
+    return t;
+}
+
+ScriptStep wheelStep(int notches) {
+    ScriptStep s = stepAt(ListX, rowY(4));
+    s.wheel = notches;
+    return s;
+}
+
+constexpr int16_t BarX = 125;
+inline int16_t trackY(int offset) { return static_cast<int16_t>(50 + 13 + offset); }
+
+}  // namespace
+
+// The wheel moves the list three names a notch (away from the user: up),
+// never past the list's ends; the thumb is as long as the share of the list
+// in view and stands where the list does.
+TEST_F(DialogTest, WheelScrollsTheListAndTheThumbFollows) {
+    const struct {
+        int names;
+        std::vector<int> notches;
+        const char* first;  // on the first row afterwards
+        Thumb thumb;
+    } cases[] = {
+        {5, {-3}, "M000.MAP", {0, 61}},      // all in view: the thumb fills the track
+        {40, {}, "M000.MAP", {0, 13}},       // 9 of 41 rows: 61 * 9 / 41
+        {40, {-2}, "M006.MAP", {9, 13}},     // two notches down
+        {40, {-2, 1}, "M003.MAP", {5, 13}},  // and one back up
+        {40, {-100}, "M032.MAP", {48, 13}},  // at the end: 8 names and the empty row
+        {40, {-100, 100}, "M000.MAP", {0, 13}},
+        {400, {}, "M000.MAP", {0, 7}},       // never shorter than 7 pixels
+        {400, {-1000}, "M392.MAP", {54, 7}},
+    };
+    for (const auto& c : cases) {
+        for (auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+        makeNumbered(c.names);
+        std::vector<ScriptStep> s;
+        for (int n : c.notches) s.push_back(wheelStep(n));
+        click(s, ListX, rowY(0));
+        click(s, CancelX, CancelY);
+        runSelector(s, 0);
+        EXPECT_TRUE(rowShows(0, c.first)) << c.names << " names";
+        const Thumb t = thumbShown();
+        EXPECT_EQ(t.top, c.thumb.top) << c.names << " names, first " << c.first;
+        EXPECT_EQ(t.length, c.thumb.length) << c.names << " names, first " << c.first;
+    }
+}
+
+// A click on the track above or below the thumb pages the list by eight
+// names; held, it pages every six ticks until the thumb reaches the pointer.
+// The thumb itself drags the list along.
+TEST_F(DialogTest, TrackPagesAndThumbDrags) {
+    makeNumbered(40);
+    const struct {
+        const char* name;
+        std::function<void(std::vector<ScriptStep>&)> act;
+        const char* first;
+    } cases[] = {
+        {"a click below the thumb", [](auto& s) { click(s, BarX, trackY(40)); }, "M008.MAP"},
+        {"two clicks below", [](auto& s) { click(s, BarX, trackY(40)); click(s, BarX, trackY(40)); }, "M016.MAP"},
+        {"below, then above", [](auto& s) { click(s, BarX, trackY(60)); click(s, BarX, trackY(0)); }, "M000.MAP"},
+        {"a click on the thumb", [](auto& s) { click(s, BarX, trackY(5)); }, "M000.MAP"},
+        {"held at the bottom, 60 ticks", [](auto& s) {
+             for (int i = 0; i < 11; i++) s.push_back(stepAt(BarX, trackY(60), MouseLeft, i == 0 ? 0 : 6));
+             s.push_back(stepAt(BarX, trackY(60), 0));
+         }, "M032.MAP"},
+        {"held just below the thumb stops under the pointer", [](auto& s) {
+             for (int i = 0; i < 11; i++) s.push_back(stepAt(BarX, trackY(20), MouseLeft, i == 0 ? 0 : 6));
+             s.push_back(stepAt(BarX, trackY(20), 0));
+         }, "M008.MAP"},
+        {"the thumb dragged to the bottom", [](auto& s) {
+             s.push_back(stepAt(BarX, trackY(2), MouseLeft));
+             s.push_back(stepAt(BarX, trackY(30), MouseLeft));
+             s.push_back(stepAt(BarX, trackY(199 - 63), MouseLeft));
+             s.push_back(stepAt(BarX, trackY(199 - 63), 0));
+         }, "M032.MAP"},
+        {"the thumb dragged halfway", [](auto& s) {
+             s.push_back(stepAt(BarX, trackY(2), MouseLeft));
+             s.push_back(stepAt(BarX, trackY(26), MouseLeft));  // thumb offset 24 of 48
+             s.push_back(stepAt(BarX, trackY(26), 0));
+         }, "M016.MAP"},
+        {"a drag that leaves the bar keeps dragging", [](auto& s) {
+             s.push_back(stepAt(BarX, trackY(2), MouseLeft));
+             s.push_back(stepAt(ListX, trackY(26), MouseLeft));
+             s.push_back(stepAt(ListX, trackY(26), 0));
+         }, "M016.MAP"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptStep> s;
+        c.act(s);
+        click(s, CancelX, CancelY);
+        runSelector(s, 0);
+        EXPECT_TRUE(rowShows(0, c.first)) << c.name;
+        EXPECT_TRUE(nameBoxShows("")) << c.name << ": the bar picks no name";
+    }
+}
+
+// In the Open dialog a letter or digit picks the first name starting with it
+// and brings it into view; the same key again picks the next such name, round
+// to the first. In the Save dialog the keys are the name box's, not the list's.
+TEST_F(DialogTest, LetterPicksTheNextNameStartingWithIt) {
+    makeNumbered(30);
+    for (const char* name : {"alpha.map", "BRAVO.MAP", "b2.map", "Beta.map", "ZULU.MAP", "7UP.MAP"}) touch(name);
+    const struct {
+        std::string keys;
+        uint8_t typing;
+        const char* result;
+        const char* first;  // on the first row
+    } cases[] = {
+        {"b", 0, "b2.map", "B2.MAP"},
+        {"bb", 0, "Beta.map", "BETA.MAP"},
+        {"bbb", 0, "BRAVO.MAP", "BRAVO.MAP"},
+        {"bbbb", 0, "b2.map", "B2.MAP"},
+        {"z", 0, "ZULU.MAP", "M023.MAP"},  // the last name: the list stops at its end
+        {"7", 0, "7UP.MAP", "7UP.MAP"},
+        {"bq", 0, "b2.map", "B2.MAP"},     // no name starts with Q: nothing changes
+        {"b", 1, "B", "7UP.MAP"},          // in Save the key goes to the name box; the list stays
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptStep> s = {stepAt(0, 0)};
+        s.back().keys = typeText(c.keys);
+        s.push_back(stepAt(0, 0));
+        click(s, OkX, OkY);
+        EXPECT_EQ(runSelector(s, c.typing), c.result) << c.keys << " typing " << int(c.typing);
+        EXPECT_TRUE(rowShows(0, c.first)) << c.keys;
+    }
+}
+
+// With 400 names, the last, one far down and one by its letter are each a
+// few actions away.
+TEST_F(DialogTest, FourHundredNamesAreAllReachable) {
+    makeNumbered(399);
+    touch("X.MAP");
+    std::vector<ScriptStep> s;
+    s.push_back(stepAt(BarX, trackY(1), MouseLeft));  // drag the thumb to the bottom
+    s.push_back(stepAt(BarX, 199, MouseLeft));
+    s.push_back(stepAt(BarX, 199, 0));
+    click(s, ListX, rowY(7));
+    click(s, OkX, OkY);
+    EXPECT_EQ(runSelector(s, 0), "X.MAP");
+
+    s.clear();
+    for (int i = 0; i < 4; i++) s.push_back(wheelStep(-25));  // 300 names down
+    click(s, ListX, rowY(3));
+    click(s, OkX, OkY);
+    EXPECT_EQ(runSelector(s, 0), "M303.MAP");
+
+    s = {stepAt(0, 0)};
+    s.back().keys = typeText("x");
+    s.push_back(stepAt(0, 0));
+    click(s, OkX, OkY);
+    EXPECT_EQ(runSelector(s, 0), "X.MAP");
 }

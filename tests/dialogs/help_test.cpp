@@ -1,4 +1,4 @@
-// The help's two pages: a click turns them, any key closes the help.
+// The help's pages: a click turns them in turn, any key closes the help.
 #include "../resources/resource_fixture.h"
 #include "dialog_fixture.h"
 #include "dialogs/dialogs.h"
@@ -10,12 +10,15 @@ namespace {
 // Two 4 x 2 pages with clear (colour-0) pixels in different places.
 const std::vector<uint8_t> firstPage = {5, 0, 5, 5, 5, 5, 0, 5};
 const std::vector<uint8_t> secondPage = {0, 6, 6, 6, 6, 0, 6, 0};
+const std::vector<uint8_t> checkPage = {7, 7, 0, 7, 0, 7, 7, 7};
 
 class HelpTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        useArchive({{"HELPPI", picture(4, 2, -1, firstPage)}, {"HELPPI2", picture(4, 2, -1, secondPage)}});
+        useArchive({{"HELPPI", picture(4, 2, -1, firstPage)},
+                    {"HELPPI2", picture(4, 2, -1, secondPage)},
+                    {"HELPPI4", picture(4, 2, -1, checkPage)}});
         std::fill(frame.begin(), frame.end(), 99);
     }
     // The editor's frame (all 99) with a page over it at (3, 30).
@@ -55,9 +58,9 @@ TEST_F(HelpTest, AClickTurnsThePageAndAnyKeyCloses) {
         twice(s, stepAt(100, 100));
         twice(s, stepAt(100, 100, MouseLeft));  // the keys' page
         twice(s, stepAt(100, 100));
-        twice(s, stepAt(200, 150, MouseLeft));  // back to the first
+        twice(s, stepAt(200, 150, MouseLeft));  // the mission check's page
         twice(s, stepAt(200, 150));
-        twice(s, stepAt(200, 150, MouseLeft));  // and again, the button held...
+        twice(s, stepAt(200, 150, MouseLeft));  // back to the first, the button held...
         twice(s, stepAt(200, 150, MouseLeft));  // ...turning it once only
         s.push_back(keyStep(0x1E, 'a'));
         s.push_back(stepAt(100, 100));  // not needed: the key closed the help
@@ -68,9 +71,9 @@ TEST_F(HelpTest, AClickTurnsThePageAndAnyKeyCloses) {
         ASSERT_EQ(frames.size(), 4u) << handler;
         EXPECT_TRUE(frames[0].pixels == withPage(firstPage)) << handler;
         EXPECT_TRUE(frames[1].pixels == withPage(secondPage)) << "the first page does not show through";
-        EXPECT_TRUE(frames[2].pixels == withPage(firstPage)) << handler;
-        EXPECT_TRUE(frames[3].pixels == withPage(secondPage)) << handler;
-        EXPECT_TRUE(std::vector<uint8_t>(frame) == withPage(secondPage)) << "the page shown stays in the frame";
+        EXPECT_TRUE(frames[2].pixels == withPage(checkPage)) << handler;
+        EXPECT_TRUE(frames[3].pixels == withPage(firstPage)) << handler;
+        EXPECT_TRUE(std::vector<uint8_t>(frame) == withPage(firstPage)) << "the page shown stays in the frame";
     }
     installKeyboardHandler();
 }
@@ -85,6 +88,36 @@ TEST_F(HelpTest, AButtonHeldWhenItOpensTurnsNothingAndEscapeDoesNotQuit) {
     // The editor's mouse state is the one of its last frame.
     EXPECT_EQ(mouseButtons, MouseLeft);
     EXPECT_EQ(mouseX, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HelpTest, ClicksTurnThroughEveryPageInTurn) {
+    const std::vector<uint8_t> thirdPage = {7, 7, 0, 7, 0, 7, 7, 7};
+    const std::vector<uint8_t> fourthPage = {0, 8, 8, 0, 8, 0, 0, 8};
+    useArchive({{"HELPPI", picture(4, 2, -1, firstPage)},
+                {"HELPPI2", picture(4, 2, -1, secondPage)},
+                {"HELPPI3", picture(4, 2, -1, thirdPage)},
+                {"HELPPI4", picture(4, 2, -1, fourthPage)}});
+    installKeyboardHandler();
+    std::vector<ScriptStep> s;
+    twice(s, stepAt(100, 100));
+    for (int click = 0; click < 4; click++) {
+        twice(s, stepAt(100, 100, MouseLeft));
+        twice(s, stepAt(100, 100));
+    }
+    s.push_back(keyStep(0x1E, 'a'));
+    headlessScript(s);
+    showHelp();
+    const std::vector<CapturedFrame>& frames = headlessFrames();
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_TRUE(frames[0].pixels == withPage(firstPage));
+    EXPECT_TRUE(frames[1].pixels == withPage(secondPage));
+    EXPECT_TRUE(frames[2].pixels == withPage(thirdPage)) << "no earlier page shows through";
+    EXPECT_TRUE(frames[3].pixels == withPage(fourthPage));
+    EXPECT_TRUE(frames[4].pixels == withPage(firstPage));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "../mission/mission_fixture.h"
 #include "dialog_fixture.h"
+#include "tools/tool_io.h"
 #include "dialogs/dialogs.h"
 #include "mission/missionfile.h"
 
@@ -61,16 +64,19 @@ Mission before;
 
 }  // namespace
 
-TEST_F(DialogTest, SaveChecksRefuseInOrderWithoutASelector) {
+// Save's checks name all that is missing at once, in their order.
+TEST_F(DialogTest, SaveChecksNameAllThatIsMissingWithoutASelector) {
+    const std::string target = MessageNoTarget, objects = MessageNoObjects, route = MessageNoRoute;
     const struct {
         int16_t targets, objects, routes;
-        const char* message;
+        std::vector<std::string> lines;
     } cases[] = {
-        {0, 0, 0, "AT LEAST ONE TARGET MUST BE SET!"},
-        {0, 1, 1, "AT LEAST ONE TARGET MUST BE SET!"},
-        {1, 0, 0, "DON'T FORGET OBJECTS!"},
-        {1, 0, 1, "DON'T FORGET OBJECTS!"},
-        {1, 1, 0, "YOU MUST DEFINE AT LEAST ONE ROUTE!"},
+        {0, 0, 0, {target, objects, route}},
+        {0, 1, 1, {target}},
+        {0, 1, 0, {target, route}},
+        {1, 0, 0, {objects, route}},
+        {1, 0, 1, {objects}},
+        {1, 1, 0, {route}},
     };
     for (const auto& c : cases) {
         smallMission();
@@ -79,10 +85,14 @@ TEST_F(DialogTest, SaveChecksRefuseInOrderWithoutASelector) {
         mission.routeCount = c.routes;
         headlessClearFrames();
         headlessScript({escapeStep()});
-        EXPECT_FALSE(saveMissionDialog()) << c.message;
+        EXPECT_FALSE(saveMissionDialog()) << c.lines.size();
         ASSERT_FALSE(headlessFrames().empty());
-        for (const CapturedFrame& f : headlessFrames())
-            EXPECT_TRUE(frameShowsMessage(f.pixels, c.message)) << c.message << ": only the message box was shown";
+        for (const CapturedFrame& f : headlessFrames()) {
+            if (c.lines.size() == 1)
+                EXPECT_TRUE(frameShowsMessage(f.pixels, c.lines[0].c_str())) << c.lines[0] << ": only the message box";
+            else
+                EXPECT_TRUE(frameShowsLines(f.pixels, c.lines)) << c.lines.size() << " lines: only the message box";
+        }
         EXPECT_TRUE(filesHere().empty());
         EXPECT_STREQ(missionFileName, "_TEMP.MIS");
     }
@@ -105,7 +115,7 @@ TEST_F(DialogTest, SavedNamesComeBackInTheOpenList) {
         {"abcdefghi", nullptr, MessageNameTooLong},  // ABCDEFGHI.MAP would not be listed
         {"abcdefghijkl", nullptr, MessageNameTooLong},
         {"   ", nullptr, MessageNoName},
-        {"", nullptr, nullptr},                      // an empty box is Cancel, as ever
+        {"", nullptr, MessageNoName},                // an empty box is no name either
         {"abc.txt", nullptr, MessageNotMapName},
         {"abc.", nullptr, MessageNotMapName},
         {".abc.map", nullptr, MessageHiddenName},
@@ -145,6 +155,22 @@ TEST_F(DialogTest, SavedNamesComeBackInTheOpenList) {
         EXPECT_EQ(mission.width, 2) << c.file;
         EXPECT_STREQ(mission.briefingLine1, "A");
     }
+}
+
+// The one rule for the names a mission is written under, the name taken as
+// it stands (Ctrl+S, a name from the command line).
+TEST(SaveNames, SaveAcceptsOnlyWhatItWouldWriteItself) {
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"ABC.MAP", true},          {"abc.map", true},         {"Mixed.Map", true},
+        {"A B.MAP", true},          {"ABCDEFGH.MAP", true},    {"desert.json", false},
+        {"CAMPAIGN01.MAP", false},  {"ABCDEFGHI.MAP", false},  {"desert", false},
+        {" ABC.MAP", false},        {".ABC.MAP", false},       {"a/b.map", false},
+        {"_TEMP.MIS", false},       {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(saveAcceptsName(c.name), c.accepted) << c.name;
 }
 
 // Saving under the name of another file asks first; the mission's own name does not.
@@ -280,7 +306,7 @@ TEST_F(DialogTest, FailedSaveIsToldAndKeepsTheOldFile) {
     bool ran = saveMissionDialog();
     missionTempStreamOpener = opener;
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(anyFrameShowsMessage(MessageNotSaved));
+    EXPECT_TRUE(anyFrameShowsMessageWithDetail(MessageNotSaved, "keep.map: no room on the disk"));
     EXPECT_EQ(readFile("keep.map"), "old contents");
     EXPECT_STREQ(missionFileName, "_TEMP.MIS");
     EXPECT_EQ(filesHere(), (std::vector<std::string>{"DIR.MAP", "keep.map"})) << "no temporary file left";
@@ -289,7 +315,7 @@ TEST_F(DialogTest, FailedSaveIsToldAndKeepsTheOldFile) {
     headlessClearFrames();
     headlessScript(saveAs("dir"));
     EXPECT_TRUE(saveMissionDialog());
-    EXPECT_TRUE(anyFrameShowsMessage(MessageNotSaved));
+    EXPECT_TRUE(anyFrameShowsMessageWithDetail(MessageNotSaved, "DIR.MAP: it is a folder"));
     EXPECT_TRUE(std::filesystem::is_directory("DIR.MAP"));
     EXPECT_STREQ(missionFileName, "_TEMP.MIS");
 }
@@ -325,8 +351,76 @@ TEST_F(DialogTest, OpenOfAnUnsoundFileIsToldAndChangesNothing) {
         headlessClearFrames();
         headlessScript(pickAndOk(0));
         EXPECT_TRUE(openMissionDialog());
-        EXPECT_TRUE(anyFrameShowsMessage(MessageNotMission)) << bytes.size() << " bytes";
+        // The second line names the file and gives mission-tool check's reason.
+        std::string reason;
+        static Mission checked;
+        ASSERT_FALSE(readMissionFile("bad.map", checked, reason));
+        EXPECT_TRUE(anyFrameShowsMessageWithDetail(MessageNotMission, "bad.map: " + reason)) << bytes.size() << " bytes";
         EXPECT_EQ(std::memcmp(&before, &mission, sizeof mission), 0);
         EXPECT_STREQ(missionFileName, "MINE.MAP");
     }
+}
+
+// Open's and Save's failure messages keep their first line and gain a second:
+// the file's name and the reason in plain words.
+TEST_F(DialogTest, FailureMessagesNameTheFileAndWhy) {
+    std::filesystem::create_directory("DIR.MAP");
+    const struct {
+        const char* file;
+        const char* message;
+        const char* detail;
+    } opened[] = {
+        {"DIR.MAP", MessageCannotRead, "DIR.MAP: it is a folder"},
+        {"GONE.MAP", MessageCannotRead, "GONE.MAP: no such file"},
+    };
+    for (const auto& c : opened) {
+        headlessClearFrames();
+        headlessScript({escapeStep()});
+        openMissionFile(c.file);
+        EXPECT_TRUE(anyFrameShowsMessageWithDetail(c.message, c.detail)) << c.file;
+    }
+
+    // A folder or a file the user may not write: the save runs as an
+    // ordinary user (root may write anything) and says which stands in the way.
+    ASSERT_EQ(chmod(".", 0777), 0);  // the ordinary user may write here, and reach the folder below
+    touch("LOCKED.MAP", "old");
+    ASSERT_EQ(chmod("LOCKED.MAP", 0444), 0);
+    std::filesystem::create_directory("shut");
+    touch("shut/IN.MAP", "old");
+    ASSERT_EQ(chmod("shut", 0555), 0);
+    smallMission();
+    const struct {
+        const char* file;
+        const char* reason;
+    } saved[] = {
+        {"LOCKED.MAP", "the file is read-only"},
+        {"shut/IN.MAP", "the folder is read-only"},
+        {"shut/NEW.MAP", "the folder is read-only"},
+    };
+    for (const auto& c : saved) {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+            const uint8_t result = saveMission(c.file);
+            const char* reason = saveFailureReason(c.file, result, errno);
+            if (write(pipeEnds[1], reason, std::strlen(reason)) < 0) _exit(101);
+            _exit(result);
+        }
+        close(pipeEnds[1]);
+        char reason[128] = {};
+        const ssize_t got = read(pipeEnds[0], reason, sizeof reason - 1);
+        close(pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), MissionNotFound) << c.file;
+        EXPECT_GT(got, 0);
+        EXPECT_STREQ(reason, c.reason) << c.file;
+    }
+    EXPECT_EQ(readFile("LOCKED.MAP"), "old");
+    EXPECT_EQ(readFile("shut/IN.MAP"), "old");
+    chmod("shut", 0755);
 }

@@ -1,6 +1,8 @@
 #include "../resources/resource_fixture.h"
 #include "dialog_fixture.h"
 #include "dialogs/dialogs.h"
+#include "editor/limitnotes.h"
+#include "editor/panelnote.h"
 
 using namespace dialogtest;
 
@@ -32,7 +34,10 @@ TEST(DerivedTimeLimit, IsOneAndAHalfTimesTheLimit) {
     for (const auto& c : cases) EXPECT_EQ(derivedTimeLimit(c[0]), c[1]) << c[0];
 }
 
+// Held, an arrow steps every six ticks; a step past the range is refused
+// and the panel says so.
 TEST_F(DialogTest, TimeLimitArrowsStepEverySixTicks) {
+    const std::string none;
     const struct {
         int16_t start;
         int16_t arrowX;
@@ -40,21 +45,25 @@ TEST_F(DialogTest, TimeLimitArrowsStepEverySixTicks) {
         int ticks;
         int16_t end;
         int16_t derived;
+        std::string note;
     } cases[] = {
-        {0, RightArrowX, 60, 1, 10, 15},   // 60 ticks held: ten steps
-        {0, RightArrowX, 59, 1, 9, 13},
-        {0, RightArrowX, 50, 0, 0, 18},    // passes without ticks do not step
-        {12, LeftArrowX, 12, 1, 10, 15},
-        {95, RightArrowX, 10, 6, 99, 148},  // held on: stops at 99
-        {3, LeftArrowX, 10, 6, 0, 1},       // stops at 0; the derived value keeps its last one
-        {0, LeftArrowX, 4, 6, 0, 18},
+        {0, RightArrowX, 60, 1, 10, 15, none},   // 60 ticks held: ten steps
+        {0, RightArrowX, 59, 1, 9, 13, none},
+        {0, RightArrowX, 50, 0, 0, 18, none},    // passes without ticks do not step
+        {12, LeftArrowX, 12, 1, 10, 15, none},
+        {95, RightArrowX, 10, 6, 99, 148, NoteTimeMost},  // held on: stops at 99
+        {3, LeftArrowX, 10, 6, 0, 1, NoteTimeLeast},      // stops at 0; the derived value keeps its last one
+        {0, LeftArrowX, 4, 6, 0, 18, NoteTimeLeast},
+        {200, LeftArrowX, 2, 6, 97, 145, none},  // a loaded 200 is shown as 99 before the step
     };
     for (const auto& c : cases) {
         resetMission(mission);
+        clearPanelNote();
         mission.timeLimit = c.start;
         runSettings(holdArrow(c.arrowX, c.steps, c.ticks));
         EXPECT_EQ(mission.timeLimit, c.end) << c.start << " held " << c.steps << "x" << c.ticks;
         EXPECT_EQ(mission.derivedTimeLimit, c.derived) << c.start << " held " << c.steps << "x" << c.ticks;
+        EXPECT_EQ(panelNoteText(), c.note) << c.start << " held " << c.steps << "x" << c.ticks;
     }
 }
 
@@ -378,5 +387,48 @@ TEST(DialogMessages, FitTheBoxInTheFontsCharacters) {
         uint8_t next = 0;
         measureText(font.data(), m, static_cast<int>(std::strlen(m)), 1, width, next);
         EXPECT_LE(width, 216) << m;  // inside the one-pixel border, with a pixel to spare each side
+    }
+}
+
+// A loaded briefing line of 99 characters is drawn cut at the field's edge,
+// also while it is edited; it can only be shortened, and Enter keeps it whole.
+TEST_F(DialogTest, ALongBriefingLineIsCutAtTheFieldsEdge) {
+    const std::string loaded(99, 'W');
+    const struct {
+        const char* what;
+        std::string typed;  // into line 1; "" opens no field
+        size_t length;      // of line 1 afterwards
+    } cases[] = {
+        {"shown", "", 99},
+        {"Enter", "\r", 99},
+        {"a letter more", "A\r", 99},
+        {"two letters less", "\b\b\r", 97},
+    };
+    for (const auto& c : cases) {
+        std::snprintf(mission.briefingLine1, sizeof mission.briefingLine1, "%s", loaded.c_str());
+        std::snprintf(mission.briefingLine2, sizeof mission.briefingLine2, "%s", loaded.c_str());
+        std::fill(frame.begin(), frame.end(), 0);
+        std::vector<ScriptStep> s;
+        if (!c.typed.empty()) clickAndType(s, 100, 83, c.typed);
+        click(s, SettingsOkX, SettingsOkY);
+        runSettings(s);
+        EXPECT_EQ(std::strlen(mission.briefingLine1), c.length) << c.what;
+        EXPECT_EQ(std::strlen(mission.briefingLine2), 99u) << c.what;
+        for (const CapturedFrame& f : headlessFrames()) {
+            int inside = 0, beyond = 0;
+            for (int y = 79; y < 96; y++)
+                for (int x = 0; x < 320; x++) {
+                    const bool ink = f.pixels[y * 320 + x] == Ink;
+                    (x <= 247 ? inside : beyond) += ink;
+                }
+            EXPECT_GT(inside, 0) << c.what;
+            EXPECT_EQ(beyond, 0) << c.what << ": drawn past the field";
+        }
+        // Shown, not edited, both lines stop at the tinted line's edge.
+        if (!c.typed.empty()) continue;
+        int beyondTint = 0;
+        for (int y = 79; y < 96; y++)
+            for (int x = 242; x < 320; x++) beyondTint += headlessFrames().back().pixels[y * 320 + x] == Ink;
+        EXPECT_EQ(beyondTint, 0);
     }
 }

@@ -52,8 +52,13 @@ click 160 120                           # a click ends the message box
 still_running "the refusal"
 ls "$M" | grep -qi abcdefgh && fail "a refused name was written: $(ls "$M")"
 
+# The dialog stays open with the refused name, to be mended there:
 # QUARTERS.MAP, 12 characters, is saved ...
-save_as "quarters" 12
+click $SELECTOR_NAME_BOX
+xdotool key --delay 60 $(printf 'BackSpace %.0s' $(seq 12))
+typed "quarters"
+key Return
+click $SELECTOR_OK
 [ -f "$M/QUARTERS.MAP" ] || fail "QUARTERS.MAP was not written (files: $(ls "$M"))"
 expected "$WORK/m1" ; same_bytes "$WORK/m1" "$M/QUARTERS.MAP" "QUARTERS.MAP as saved"
 

@@ -63,6 +63,9 @@ xsession_init() {  # editor, then any tools the script needs beside ours
     # SDL wants a runtime directory; one of our own keeps its complaint out of the logs.
     export XDG_RUNTIME_DIR="$WORK/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
+    # Recovery files that cannot go where the editor works go to the user's
+    # state folder: the test's own, never the machine's.
+    export XDG_STATE_HOME="$WORK/state"
     # Sanitizer reports must not pass for the editor's own exit status.
     # Leaks inside the system libraries (D-Bus, the X client) are not ours to find.
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}:exitcode=86"
@@ -230,11 +233,50 @@ pixel() {
 # and its dark bottom and right edges, each one colour, three colours in all.
 message_box_shown() {
     local face face2 light light2 dark dark2
+    # The box's left edge, not its top: a message of several lines (Save's
+    # checks together) reaches higher than one of a single line.
     face=$(pixel 60 80) face2=$(pixel 260 62)
-    light=$(pixel 100 55) light2=$(pixel 50 70)
+    light=$(pixel 50 60) light2=$(pixel 50 80)
     dark=$(pixel 100 89) dark2=$(pixel 269 70)
     [ "$face" = "$face2" ] && [ "$light" = "$light2" ] && [ "$dark" = "$dark2" ] &&
         [ "$face" != "$light" ] && [ "$face" != "$dark" ] && [ "$light" != "$dark" ]
+}
+
+# True while the start-up list of earlier recovery files is up (its box).
+recovery_list_shown() {
+    local face face2 light light2 dark dark2
+    face=$(pixel 18 100) face2=$(pixel 302 60)
+    light=$(pixel 100 22) light2=$(pixel 14 100)
+    dark=$(pixel 100 177) dark2=$(pixel 305 100)
+    [ "$face" = "$face2" ] && [ "$light" = "$light2" ] && [ "$dark" = "$dark2" ] &&
+        [ "$face" != "$light" ] && [ "$face" != "$dark" ] && [ "$light" != "$dark" ]
+}
+
+# True while a question box (YES and NO, or YES, NO and CANCEL) is up.
+question_shown() {
+    local face face2 light light2 dark dark2
+    face=$(pixel 60 75) face2=$(pixel 260 100)
+    light=$(pixel 100 55) light2=$(pixel 50 80)
+    dark=$(pixel 100 104) dark2=$(pixel 269 80)
+    [ "$face" = "$face2" ] && [ "$light" = "$light2" ] && [ "$dark" = "$dark2" ] &&
+        [ "$face" != "$light" ] && [ "$face" != "$dark" ] && [ "$light" != "$dark" ]
+}
+
+# Sends the window's close button (WM_DELETE_WINDOW) to the editor's window.
+close_window() {
+    "$(dirname "$EDITOR_BIN")/e2e-close-window" "$WIN_ID" || fail "the close request could not be sent"
+    sleep "$PAUSE"
+}
+
+# Ends the editor with SIGTERM and waits for it.
+terminate_editor() {  # log file
+    kill -TERM "$EDITOR_PID"
+    for _ in $(seq 20); do
+        editor_gone && break
+        sleep 0.5
+    done
+    editor_gone || fail "SIGTERM did not end the editor"
+    expect_status_one "SIGTERM" "$1"
 }
 
 # ---- The sample mission ----

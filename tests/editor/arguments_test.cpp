@@ -84,6 +84,24 @@ TEST_F(ArgumentsTest, WhatTheCommandLineSelects) {
         EXPECT_EQ(startPlace.directory, c.directory) << testing::PrintToString(c.args);
         EXPECT_EQ(startPlace.file, c.file) << testing::PrintToString(c.args);
     }
+    // The folder is the one the kernel finds: a link followed by ".." leads
+    // to the parent of the link's target, not back to the link's own folder.
+    fs::create_directories(dir / "real" / "deep");
+    fs::copy_file(dir / "DESERT.MAP", dir / "real" / "RAID.MAP");
+    fs::create_directory_symlink(dir / "real" / "deep", dir / "link");
+    fs::create_symlink("RAID.MAP", dir / "real" / "ALIAS.MAP");
+    const Case linked[] = {
+        {{d + "/link/../RAID.MAP"}, d + "/real", "RAID.MAP"},
+        {{d + "/link/.."}, d + "/real", ""},
+        {{d + "/real/ALIAS.MAP"}, d + "/real", "ALIAS.MAP"},  // the file's own name is kept
+        {{d + "/NEW.MAP"}, d, "NEW.MAP"},                     // not there yet: a new mission
+    };
+    for (const Case& c : linked) {
+        int status;
+        EXPECT_TRUE(parse(c.args, status)) << testing::PrintToString(c.args);
+        EXPECT_EQ(startPlace.directory, c.directory) << testing::PrintToString(c.args);
+        EXPECT_EQ(startPlace.file, c.file) << testing::PrintToString(c.args);
+    }
     // A relative name stands for the directory the editor was started in.
     fs::current_path(dir / "sub");
     int status;
@@ -96,9 +114,7 @@ TEST_F(ArgumentsTest, WhatTheCommandLineSelects) {
 
 TEST_F(ArgumentsTest, HelpVersionAndUsageErrorsEndAtOnce) {
     const std::string d = dir.string();
-    const std::string longName = "A-NAME-OF-20-CHARS.M";  // one more than the mission's file name holds
-    std::ofstream(dir / longName) << "";
-    std::ofstream(dir / "NAME-OF-19-CHARS.MP") << "";
+    std::ofstream(dir / "A-NAME-OF-MORE-THAN-20-CHARACTERS.MAP") << "";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -110,18 +126,42 @@ TEST_F(ArgumentsTest, HelpVersionAndUsageErrorsEndAtOnce) {
         {{"--bogus"}, 2},
         {{"-x"}, 2},
         {{d, d}, 2},
-        {{d + "/missing.map"}, 2},
         {{d + "/missing/"}, 2},
+        {{d + "/missing/NEW.MAP"}, 2},  // a new file, but in no folder
+        {{d + "/DESERT.MAP/NEW.MAP"}, 2},
         {{""}, 2},
-        {{d + "/" + longName}, 2},
     };
     for (const Case& c : cases) {
         int status;
         EXPECT_FALSE(parse(c.args, status)) << testing::PrintToString(c.args);
         EXPECT_EQ(status, c.status) << testing::PrintToString(c.args);
     }
+    // Any name the folder can hold; Save's rule applies when it is saved.
     int status;
-    EXPECT_TRUE(parse({d + "/NAME-OF-19-CHARS.MP"}, status));
+    EXPECT_TRUE(parse({d + "/A-NAME-OF-MORE-THAN-20-CHARACTERS.MAP"}, status));
+    EXPECT_TRUE(parse({d + "/missing.map"}, status));
+}
+
+// A name Save would not write (too long, another extension) opens as any
+// file does and names the mission, so the title shows it; Ctrl+S then asks
+// for a name. A file not there yet starts the empty mission under its name.
+TEST_F(ArgumentsTest, ANameFromTheCommandLineNamesTheMission) {
+    fs::copy_file(dir / "DESERT.MAP", dir / "CAMPAIGN01.MAP");
+    fs::copy_file(dir / "DESERT.MAP", dir / "desert.json");
+    const struct {
+        const char* name;
+        int objects;
+    } cases[] = {{"CAMPAIGN01.MAP", 10}, {"desert.json", 10}, {"NEW.MAP", 0}};
+    for (const auto& c : cases) {
+        int status;
+        ASSERT_TRUE(parse({(dir / c.name).string()}, status)) << c.name;
+        startUp(1);
+        EXPECT_STREQ(missionFileName, c.name);
+        EXPECT_EQ(headlessTitle(), std::string(c.name) + " - Mission editor");
+        EXPECT_EQ(mission.objectCount, c.objects) << c.name;
+        EXPECT_FALSE(dialogtest::anyFrameShowsMessage(MessageCannotRead)) << c.name;
+        EXPECT_FALSE(fs::exists(dir / "NEW.MAP")) << "nothing is written before a save";
+    }
 }
 
 TEST_F(ArgumentsTest, AMissionFileIsOpenBehindTheHelp) {
@@ -152,7 +192,8 @@ TEST_F(ArgumentsTest, ARefusedFileIsToldAndLeavesTheEmptyMission) {
     ASSERT_TRUE(parse({(dir / "bad.map").string()}, status));
     startUp(2);
     EXPECT_EQ(fs::current_path(), dir);
-    EXPECT_TRUE(dialogtest::anyFrameShowsMessage(MessageNotMission));
+    EXPECT_TRUE(dialogtest::anyFrameShowsMessageWithDetail(
+        MessageNotMission, "bad.map: ends early in the header (reading stopped at byte 0)"));
     EXPECT_STREQ(missionFileName, "_TEMP.MIS");
     EXPECT_EQ(mission.objectCount, 0);
     EXPECT_EQ(mission.routeCount, 0);

@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "editor/idle.h"
 #include "editor/panelnote.h"
+#include "editor/problemmark.h"
 #include "editor/recovery.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
@@ -46,6 +47,39 @@ TEST_F(LoopTest, SleepsOnlyWhenNothingCanChange) {
         installKeyboardHandler();
         run(Script{c.steps});
         EXPECT_EQ(headlessInputWaits(), c.waits) << c.what;
+    }
+}
+
+// A pointer that left the window touches no edge: the map stays and the loop
+// sleeps. With a button held the window keeps the pointer, edges and all.
+TEST_F(LoopTest, APointerOutsideTheWindowTouchesNoEdge) {
+    const struct {
+        const char* what;
+        bool outside;
+        uint16_t buttons;
+        bool scrolls;
+    } cases[] = {{"on the edge", false, 0, true},
+                 {"gone past the edge", true, 0, false},
+                 {"gone with the right button held", true, MouseRight, true}};
+    for (const auto& c : cases) {
+        headlessInstall();
+        setTimerRate(200);  // the ticks reach the tick count again
+        installKeyboardHandler();
+        scrollColumn = 12;
+        std::vector<ScriptStep> steps = {stepAt(100, 100)};
+        for (int i = 0; i < 12; i++) {
+            ScriptStep step = stepAt(319, 100, c.buttons, 1);
+            step.outside = c.outside;
+            steps.push_back(step);
+        }
+        for (int i = 0; i < 3; i++) {
+            ScriptStep step = quietAt(319, 100, c.buttons);
+            step.outside = c.outside;
+            steps.push_back(step);
+        }
+        run(Script{steps});
+        EXPECT_EQ(scrollColumn > 12, c.scrolls) << c.what;
+        EXPECT_EQ(headlessInputWaits() > 0, !c.scrolls) << c.what << ": the loop sleeps while nothing can change";
     }
 }
 
@@ -148,6 +182,7 @@ protected:
     ScratchDirectory scratch;
     void TearDown() override {
         clearPanelNote();
+        clearProblemMark();
         recoveryStop();
     }
     // The loop left asleep once after the steps, with the timeout it chose.
@@ -175,6 +210,14 @@ TEST_F(IdleDutiesTest, SleepsUntilTheNextTimedDuty) {
     ElapsedTicks += 1;
     EXPECT_EQ(panelNoteMsLeft(), 0) << "due";
     clearPanelNote();
+
+    // A problem's mark on the map goes by itself too.
+    const int markMs = static_cast<int>((uint64_t{ProblemMarkTicks} * timerDivisor() * 1000 + 1193181) / 1193182);
+    goToProblem(MissionProblem{0, 0, "", 2, 2, -1, -1});
+    EXPECT_EQ(sleepAfter(Script().move(160, 100)), markMs) << "a problem mark just shown";
+    ElapsedTicks += ProblemMarkTicks;
+    EXPECT_EQ(problemMarkMsLeft(), 0) << "due";
+    clearProblemMark();
 
     recoveryStart();
     const int refreshMs = static_cast<int>((uint64_t{RecoveryRefreshTicks} * 10000000 + 182064) / 182065);

@@ -430,7 +430,7 @@ TEST_F(MainLoopTest, SaveMessageRepeatsWhileHeldAndLeavesThePressAsItWas) {
     bool shown = false;
     for (const CapturedFrame& f : headlessFrames()) {
         const auto px = [&](int x, int y) { return f.pixels[y * 320 + x]; };
-        const bool now = px(55, 60) == 12 && px(265, 85) == 12 && px(160, 58) == 12;
+        const bool now = px(55, 60) == 12 && px(265, 85) == 12 && px(53, 88) == 12;
         messages += now && !shown;
         shown = now;
     }
@@ -452,6 +452,24 @@ TEST_F(MainLoopTest, F1ShowsHelpAndEscapeThatClosesItDoesNotQuit) {
     // The pass that saw F1 flipped its own frame and then the help picture's.
     EXPECT_EQ(headlessFrames().size(), static_cast<size_t>(passes) + 1);
     EXPECT_EQ(isKeyDown(KeyBits, ScanEscape), 0);
+}
+
+// F1 closes the help it opened, as any other key does, and the help does not
+// come back while the key goes up.
+TEST_F(MainLoopTest, F1ClosesTheHelpItOpened) {
+    Script s;
+    s.move(100, 100).key(ScanF1, true).key(ScanF1, false).key(ScanF1, true).move(100, 100).move(100, 100);
+    s.key(ScanF1, false).move(100, 100).move(100, 100);
+    headlessScript(s.steps);
+    int passes = 0;
+    while (headlessStepsLeft() > 0 && passes < 20) {
+        mainLoopPass();
+        passes++;
+    }
+    EXPECT_EQ(headlessStepsLeft(), 0u);
+    EXPECT_EQ(headlessFrames().size(), static_cast<size_t>(passes) + 1) << "the help picture once";
+    EXPECT_FALSE(quitRequested);
+    EXPECT_EQ(isKeyDown(KeyBits, ScanF1), 0);
 }
 
 TEST_F(MainLoopTest, EscapeEndsTheLoopAfterThePass) {

@@ -207,8 +207,9 @@ TEST_F(NavigationTest, ShiftClickInGroundModeFillsTheAreaInOneStep) {
     historyReset();
     Script s;
     s.listRow(5).key(ScanShift, true);
-    // Held and dragged out of the corner: the fill happens once, nothing is painted.
-    s.move(cellX(1), cellY(1), MouseLeft).move(cellX(6), cellY(6), MouseLeft).move(cellX(6), cellY(6));
+    // Held and moved within the cell: the fill happens once, nothing is painted.
+    // (Released in another cell, a Shift drag fills the rectangle instead.)
+    s.move(cellX(1), cellY(1), MouseLeft).move(cellX(1, 3), cellY(1, 2), MouseLeft).move(cellX(1, 3), cellY(1, 2));
     s.key(ScanShift, false);
     run(s);
     for (int r = 0; r < 5; r++)

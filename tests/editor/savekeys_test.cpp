@@ -41,7 +41,7 @@ void tap(std::vector<ScriptStep>& s, uint8_t scan, uint8_t character) {
 bool anyFrameShowsABox() {
     for (const CapturedFrame& f : headlessFrames()) {
         const auto px = [&](int x, int y) { return f.pixels[y * 320 + x]; };
-        if (px(55, 60) == 12 && px(265, 85) == 12 && px(160, 58) == 12) return true;
+        if (px(55, 60) == 12 && px(265, 85) == 12 && px(53, 88) == 12) return true;
     }
     return false;
 }
@@ -208,6 +208,200 @@ TEST_F(SaveKeysTest, HelpButtonShowsTheHelp) {
         EXPECT_EQ(headlessFrames().size(), static_cast<size_t>(n + (c.shows ? 1 : 0))) << c.x << ", " << c.y;
         EXPECT_FALSE(quitRequested);
     }
+}
+
+// Places of the main screen and its dialogs.
+constexpr int NewX = 224, NewY = 190, SettingsX = 224, SettingsY = 178;
+constexpr int OpenX = 263, OpenY = 178, SaveX = 263, SaveY = 190;
+constexpr int EraseAllX = 100, EraseAllY = 82, SaveMapX = 100, SaveMapY = 96, ScreenOkX = 200, ScreenOkY = 120;
+constexpr int SelectorOkX = 70, SelectorOkY = 140;
+
+// Keys typed with the pointer wherever it is, one step each.
+void typeAt(std::vector<ScriptStep>& s, const std::string& text, int16_t x = 160, int16_t y = 100) {
+    for (const ScriptKey& k : typeText(text)) {
+        ScriptStep step = stepAt(x, y);
+        step.keys = {k};
+        s.push_back(step);
+    }
+}
+void clickAt(std::vector<ScriptStep>& s, int x, int y) {
+    s.push_back(stepAt(static_cast<int16_t>(x), static_cast<int16_t>(y), MouseLeft));
+    s.push_back(stepAt(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+}
+
+// NEW leaves no way for a save to land on the file the old mission came from.
+TEST_F(SaveKeysTest, NewStartsAnUntitledMissionWhoseSaveAsksForAName) {
+    const struct {
+        const char* choice;
+        int x, y;
+        bool newMission;
+    } cases[] = {{"ERASE ALL", EraseAllX, EraseAllY, true},
+                 {"SAVE MAP", SaveMapX, SaveMapY, true},
+                 {"OK", ScreenOkX, ScreenOkY, false}};
+    for (const auto& c : cases) {
+        for (auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+        saveableMission();
+        mission.terrainPlane[0] = 4;
+        ASSERT_EQ(saveMission("DESERT.MAP"), MissionOk);
+        const std::string desert = readFile("DESERT.MAP");
+        std::strcpy(missionFileName, "DESERT.MAP");
+        historyReset();
+
+        std::vector<ScriptStep> s;
+        clickAt(s, NewX, NewY);
+        clickAt(s, c.x, c.y);
+        s.push_back(stepAt(160, 100));
+        s.push_back(stepAt(160, 100));
+        headlessScript(s);
+        passes();
+        EXPECT_FALSE(missionModified()) << c.choice;
+        if (c.newMission) {
+            EXPECT_STREQ(missionFileName, "_TEMP.MIS") << c.choice;
+            EXPECT_EQ(headlessTitle(), "Untitled - Mission editor") << c.choice;
+            EXPECT_EQ(historyUndoCount(), 0) << c.choice << ": a history of its own";
+        } else {
+            EXPECT_STREQ(missionFileName, "DESERT.MAP") << "OK changes nothing, the name included";
+            EXPECT_EQ(mission.objectCount, 1);
+            EXPECT_EQ(mission.terrainPlane[0], 4);
+        }
+
+        // A small mission built, then Ctrl+S: typed keys name it in the dialog.
+        saveableMission();
+        s.clear();
+        s.push_back(ctrlPress(ScanS));
+        typeAt(s, "fresh");
+        clickAt(s, SelectorOkX, SelectorOkY);
+        s.push_back(stepAt(160, 100));
+        headlessScript(s);
+        passes();
+        if (c.newMission) {
+            EXPECT_TRUE(readFile("DESERT.MAP") == desert) << c.choice << ": the old file as it was";
+            EXPECT_STREQ(missionFileName, "FRESH.MAP") << c.choice;
+            EXPECT_FALSE(readFile("FRESH.MAP").empty()) << c.choice;
+        }
+    }
+}
+
+TEST_F(SaveKeysTest, NewAsksFirstWhenUnsavedChangesWouldBeLost) {
+    for (const bool yes : {false, true}) {
+        saveableMission();
+        std::strcpy(missionFileName, "DESERT.MAP");
+        historyReset();
+        mission.terrainPlane[0] = 4;  // unsaved
+        std::vector<ScriptStep> s;
+        clickAt(s, NewX, NewY);
+        tap(s, yes ? 0x15 : ScanN, yes ? 'y' : 'n');
+        clickAt(s, EraseAllX, EraseAllY);  // the new-mission screen's, after a yes
+        s.push_back(stepAt(160, 100));
+        s.push_back(stepAt(160, 100));
+        headlessScript(s);
+        passes();
+        EXPECT_TRUE(anyFrameShowsABox()) << yes;
+        if (yes) {
+            EXPECT_EQ(mission.objectCount, 0);
+            EXPECT_STREQ(missionFileName, "_TEMP.MIS");
+            EXPECT_FALSE(missionModified());
+        } else {
+            EXPECT_EQ(mission.objectCount, 1) << "no answers NO: the screen never came";
+            EXPECT_EQ(mission.terrainPlane[0], 4);
+            EXPECT_STREQ(missionFileName, "DESERT.MAP");
+            EXPECT_TRUE(missionModified());
+        }
+    }
+}
+
+// Ctrl+S writes only a name Save itself would write; any other goes through
+// the dialog, whose typed name is then the mission's.
+TEST_F(SaveKeysTest, CtrlSWritesOnlyANameSaveAccepts) {
+    const struct {
+        const char* name;
+        bool atOnce;
+    } cases[] = {{"desert.json", false}, {"CAMPAIGN01.MAP", false}, {"desert", false},
+                 {"A B.MAP", true},      {"abcdefgh.map", true}};
+    for (const auto& c : cases) {
+        for (auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+        std::ofstream(c.name) << "old";
+        saveableMission();
+        std::strcpy(missionFileName, c.name);
+        historyReset();
+        mission.terrainPlane[0] = 4;
+        std::vector<ScriptStep> s = {ctrlPress(ScanS)};
+        typeAt(s, "other");
+        clickAt(s, SelectorOkX, SelectorOkY);
+        s.push_back(stepAt(160, 100));
+        headlessScript(s);
+        passes();
+        EXPECT_FALSE(missionModified()) << c.name;
+        if (c.atOnce) {
+            EXPECT_NE(readFile(c.name), "old") << c.name;
+            EXPECT_STREQ(missionFileName, c.name);
+            EXPECT_FALSE(std::filesystem::exists("OTHER.MAP"));
+        } else {
+            EXPECT_EQ(readFile(c.name), "old") << c.name;
+            EXPECT_STREQ(missionFileName, "OTHER.MAP") << c.name;
+            EXPECT_FALSE(readFile("OTHER.MAP").empty()) << c.name;
+        }
+    }
+}
+
+// Escape in any dialog closes it (as OK for the screens, as Cancel for the
+// file selector) and never ends the editor: the next click acts on the map.
+TEST_F(SaveKeysTest, EscapeClosesEveryDialogAndNeverEndsTheEditor) {
+    const struct {
+        const char* dialog;
+        int x, y;  // 0: Ctrl+S
+        bool typed;
+    } cases[] = {{"settings", SettingsX, SettingsY, false}, {"new mission", NewX, NewY, false},
+                 {"open", OpenX, OpenY, false},             {"open, typed", OpenX, OpenY, true},
+                 {"save", SaveX, SaveY, false},             {"save, typed", SaveX, SaveY, true},
+                 {"ctrl+s, typed", 0, 0, true}};
+    for (const auto& c : cases) {
+        for (auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+        saveableMission();
+        mission.timeLimit = 7;
+        historyReset();
+        listSelection[ModeTerrain] = 4;
+        quitRequested = false;
+        std::vector<ScriptStep> s;
+        if (c.x == 0)
+            s.push_back(ctrlPress(ScanS));
+        else
+            clickAt(s, c.x, c.y);
+        if (c.typed) typeAt(s, "abc");
+        tap(s, ScanEscape, 27);
+        s.push_back(stepAt(160, 100));  // a pass with the buttons up: the dialog's press is over
+        clickAt(s, cellX(3), cellY(3));
+        s.push_back(stepAt(160, 100));
+        headlessScript(s);
+        const int n = passes();
+        EXPECT_FALSE(quitRequested) << c.dialog;
+        EXPECT_LT(n, 400) << c.dialog;
+        EXPECT_EQ(int(mission.terrainPlane[3 * 50 + 3]), 4) << c.dialog << ": the click after Escape painted";
+        EXPECT_EQ(mission.objectCount, 1) << c.dialog;
+        EXPECT_EQ(mission.timeLimit, 7) << c.dialog;
+        EXPECT_TRUE(std::filesystem::is_empty(".")) << c.dialog;
+        EXPECT_STREQ(missionFileName, "_TEMP.MIS") << c.dialog;
+    }
+}
+
+// A refused name is told and the dialog stays open with it, for mending.
+TEST_F(SaveKeysTest, ARefusedNameKeepsTheSaveDialogOpenWithTheTypedName) {
+    saveableMission();
+    historyReset();
+    std::vector<ScriptStep> s;
+    clickAt(s, SaveX, SaveY);
+    typeAt(s, "abcdefghi");
+    clickAt(s, SelectorOkX, SelectorOkY);  // too long: the message
+    tap(s, ScanEscape, 27);                 // closes it, and only it
+    tap(s, 0x0E, 8);                        // Backspace: ABCDEFGH
+    clickAt(s, SelectorOkX, SelectorOkY);
+    s.push_back(stepAt(160, 100));
+    headlessScript(s);
+    passes();
+    EXPECT_TRUE(anyFrameShowsABox());
+    EXPECT_FALSE(quitRequested);
+    EXPECT_STREQ(missionFileName, "ABCDEFGH.MAP");
+    EXPECT_FALSE(readFile("ABCDEFGH.MAP").empty());
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "dialogs/dialogs.h"
 #include "editor/history.h"
+#include "editor/limitnotes.h"
 #include "editor/panelnote.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
@@ -176,6 +179,102 @@ TEST_F(PanelFramesTest, LongestNamesOfEveryListAndTheDialogsAreWritten) {
     headlessScript({stepAt(200, 100), stepAt(200, 100, MouseLeft), stepAt(200, 100)});
     showMessage(MessageNameTooLong);
     write(headlessFrames()[headlessFrames().size() - 3], "message.png");
+}
+
+// The long file list with its thumb, every limit note, the messages with
+// their second lines and a briefing line cut at its field, written for a
+// person to look at.
+TEST_F(PanelFramesTest, ScreensThatExplainThemselvesAreWritten) {
+    resetMission(mission);
+    darkestTerrainEverywhere();
+    historyReset();  // nothing unsaved: Open asks nothing first
+    headlessScript({stepAt(160, 120)});
+    mainLoopPass();
+    for (int i = 0; i < 400; i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "M%03d.MAP", i);
+        std::ofstream(name) << "x";
+        if (i == 39) {
+            headlessClearFrames();
+            ScriptStep wheel = stepAt(80, 80);
+            wheel.wheel = -4;
+            headlessScript({stepAt(80, 80), wheel, stepAt(80, 80), stepAt(110, 140, MouseLeft), stepAt(110, 140)});
+            openMissionDialog();
+            write(headlessFrames()[headlessFrames().size() - 3], "list-40.png");
+        }
+    }
+    headlessClearFrames();
+    headlessScript({stepAt(125, 120, MouseLeft), stepAt(125, 120), stepAt(125, 120, MouseLeft), stepAt(125, 120),
+                    stepAt(110, 140, MouseLeft), stepAt(110, 140)});
+    openMissionDialog();
+    write(headlessFrames()[headlessFrames().size() - 3], "list-400.png");
+    for (auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+
+    const struct {
+        const char* note;
+        const char* file;
+    } notes[] = {
+        {NoteObjectsFull, "note-objects.png"},     {NoteCellFull, "note-cell.png"},
+        {NoteRoutesFull, "note-routes.png"},       {NoteRoutePointsFull, "note-points.png"},
+        {NoteTargetsFull, "note-targets.png"},     {NoteMapCellsFull, "note-cells.png"},
+        {NoteMapColumnsFull, "note-columns.png"},  {NoteMapRowsFull, "note-rows.png"},
+        {NoteLeastColumns, "note-least-columns.png"}, {NoteLeastRows, "note-least-rows.png"},
+        {NoteLineFull, "note-line.png"},           {NoteNameFull, "note-name.png"},
+        {NoteNoSuchLetter, "note-letter.png"},     {NoteTimeMost, "note-time-most.png"},
+        {NoteTimeLeast, "note-time-least.png"},
+    };
+    currentMode = ModeObjects;
+    for (const auto& n : notes) {
+        showPanelNote(n.note);
+        headlessScript({stepAt(cellX(12), cellY(2))});
+        mainLoopPass();
+        write(headlessFrames().back(), n.file);
+    }
+    clearPanelNote();
+
+    const auto messageFrame = [&](const std::function<void()>& show, const char* file) {
+        headlessScript({stepAt(160, 120)});
+        mainLoopPass();
+        headlessClearFrames();
+        headlessScript({stepAt(200, 100), stepAt(200, 100, MouseLeft), stepAt(200, 100)});
+        show();
+        write(headlessFrames()[headlessFrames().size() - 3], file);
+    };
+    messageFrame([] { saveMissionDialog(); }, "message-save-checks.png");
+    std::ofstream("SHORT.MAP") << "MAP";
+    messageFrame([] { openMissionFile("SHORT.MAP"); }, "message-not-sound.png");
+    std::filesystem::create_directory("FOLDER.MAP");
+    messageFrame([] { openMissionFile("FOLDER.MAP"); }, "message-cannot-read.png");
+    messageFrame([] { showMessageWithDetail(MessageNotSaved, "QUARTERS.MAP: no room on the disk"); },
+                 "message-not-saved.png");
+    std::ofstream("WIDE.MAP") << std::string("\x05\x65\x02\x00\x00", 5);
+    messageFrame([] { openMissionFile("WIDE.MAP"); }, "message-not-sound-2.png");
+
+    // A name box that is full, the note painted at once below the dialog.
+    mission.objectCount = mission.routeCount = mission.targetCount = 1;
+    mission.routes[0].pointCount = 1;
+    mission.targets[0] = {TargetGo, 0, 0};
+    headlessScript({stepAt(160, 120)});
+    mainLoopPass();
+    headlessClearFrames();
+    ScriptStep typing = stepAt(80, 130);
+    typing.keys = typeText("ABCDEFGHIJKLM");
+    headlessScript({stepAt(80, 130, MouseLeft), typing, stepAt(80, 130), stepAt(100, 100), stepAt(110, 140, MouseLeft),
+                    stepAt(110, 140)});
+    saveMissionDialog();
+    write(headlessFrames()[headlessFrames().size() - 3], "save-name-full.png");
+    mission.objectCount = mission.routeCount = mission.targetCount = 0;
+    clearPanelNote();
+
+    std::string line(99, 'W');
+    std::snprintf(mission.briefingLine1, sizeof mission.briefingLine1, "%s", line.c_str());
+    std::snprintf(mission.briefingLine2, sizeof mission.briefingLine2, "%s", "HOLD THE BRIDGE 0O 1I 39 56 J");
+    headlessScript({stepAt(160, 120)});
+    mainLoopPass();
+    headlessClearFrames();
+    headlessScript({stepAt(150, 140), stepAt(200, 120, MouseLeft), stepAt(200, 120)});
+    settingsScreen();
+    write(headlessFrames().front(), "settings-long-line.png");
 }
 
 }  // namespace

@@ -161,12 +161,12 @@ TEST_F(SidePanelTest, TargetRowsShowTheirOwnKindReferenceAndFlag) {
     EXPECT_EQ(textAt(311, 33), "0");
     EXPECT_EQ(at(299, 26), 170 + 21);
     EXPECT_EQ(at(296, 24), 220 + TargetTake);
-    // Row 1: target 4, a GO at column 20, row 5: shown row first, one-based.
+    // Row 1: target 4, a GO at column 20, row 5: shown column first, one-based.
     EXPECT_EQ(textAt(294, 38), "4");
     EXPECT_EQ(textAt(311, 51), "1");
-    EXPECT_EQ(textAt(296, 44), "6");
-    EXPECT_EQ(textAt(308, 44), ",21");
-    EXPECT_EQ(textAt(310, 44), "21");
+    EXPECT_EQ(textAt(296, 44), "21");
+    EXPECT_EQ(textAt(308, 44), ",6");
+    EXPECT_EQ(textAt(310, 44), "6");
     EXPECT_EQ(at(296, 42), 220 + TargetGo);
     // Rows 2..7: targets 5..10; the "NEW.." row is the ninth and not shown.
     for (int i = 2; i < 8; i++) EXPECT_EQ(textAt(294, 18 * i + 20), std::to_string(i + 3)) << "row " << i;
@@ -207,8 +207,8 @@ TEST_F(SidePanelTest, RowsAreDrawnBottomUpAndTheirPartsInOrder) {
     EXPECT_EQ(textAt(294, 20), "1");
     EXPECT_EQ(at(311, 33), 170 + 21) << "the object goes over the flag";
     EXPECT_EQ(at(299, 26), 220 + TargetTake) << "the marker goes over the object";
-    EXPECT_EQ(at(296, 18 + 26), 220 + TargetGo) << "the marker goes over the cell's row";
-    EXPECT_EQ(textAt(308, 18 + 26), ",21");
+    EXPECT_EQ(at(296, 18 + 26), 220 + TargetGo) << "the marker goes over the cell's column";
+    EXPECT_EQ(textAt(308, 18 + 26), ",6");
     EXPECT_EQ(textAt(311, 18 + 33), "1");
 }
 

@@ -114,8 +114,6 @@ TEST_F(UndoTest, EveryKindOfStepIsTakenBackAndRedoneWhole) {
         {"a target row deleted", Script().mode(ModeTargets).listRow(0).listRow(0, MouseRight), true},
         {"a column removed", Script().click(192, 187), true},
         {"a row removed", Script().click(180, 188), true},
-        {"New, erase all", Script().move(220, 190, MouseLeft).move(150, 82, MouseLeft).move(150, 82), true},
-        {"New, keep the map", Script().move(220, 190, MouseLeft).move(150, 96, MouseLeft).move(150, 96), true},
         {"Settings, the time limit",
          settings([](Script& s) { s.move(97, 111, MouseLeft, 6).move(97, 111, MouseLeft, 6); }), true},
         {"Settings, the briefing",
@@ -272,9 +270,11 @@ TEST_F(UndoTest, SelectionsAndScrollsFitTheMissionBroughtBack) {
     mission.routeCount = 20;
     mission.targetCount = 20;
     start();
-    // New, keep the map: routes and targets go, as one step.
-    run(Script().move(220, 190, MouseLeft).move(150, 96, MouseLeft).move(150, 96).move(160, 100));
-    ASSERT_EQ(mission.targetCount, 0);
+    // Routes and targets gone as one step (rows deleted in one press, say).
+    mission.routeCount = 0;
+    mission.targetCount = 0;
+    historyCommit();
+    ASSERT_EQ(historyUndoCount(), 1);
     run(keys({ctrlZ()}));
     ASSERT_EQ(mission.targetCount, 20);
     // Scrolled to the end of both lists, "NEW.." chosen, the view moved.
@@ -295,6 +295,37 @@ TEST_F(UndoTest, SelectionsAndScrollsFitTheMissionBroughtBack) {
     EXPECT_EQ(currentMode, ModeTargets);
     EXPECT_EQ(scrollColumn, 40);
     EXPECT_EQ(scrollRow, 30);
+}
+
+// ERASE ALL and SAVE MAP start a new mission with a history of its own, as
+// Open does: nothing of the old mission is left to take back or redo (which
+// is why NEW asks first when changes would be lost).
+TEST_F(UndoTest, NewStartsAHistoryOfItsOwn) {
+    for (const int row : {82, 96}) {
+        SCOPED_TRACE(row);
+        baseMission();
+        start();
+        run(Script().mode(ModeRoutes).clickCell(9, 9).move(160, 100));
+        run(Script().mode(ModeWalls).clickCell(2, 2, 15, 15).move(160, 100));
+        run(keys({ctrlZ()}));
+        ASSERT_EQ(historyUndoCount(), 1);
+        ASSERT_EQ(historyRedoCount(), 1);
+        run(Script()
+                .move(220, 190, MouseLeft)
+                .move(220, 190)
+                .key(0x15, true)  // Y: start a new mission
+                .key(0x15, false)
+                .move(150, row, MouseLeft)
+                .move(150, row)
+                .move(160, 100));
+        EXPECT_EQ(mission.routeCount, 0);
+        EXPECT_EQ(historyUndoCount(), 0);
+        EXPECT_EQ(historyRedoCount(), 0);
+        EXPECT_FALSE(missionModified());
+        const Mission fresh = mission;
+        run(keys({ctrlZ()}));
+        EXPECT_TRUE(sameMission(mission, fresh));
+    }
 }
 
 TEST_F(UndoTest, TheViewFollowsTheMainLoopsClampingAfterUndo) {

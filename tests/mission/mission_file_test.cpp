@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "devices/keyboard.h"
 #include "mission_fixture.h"
@@ -556,4 +559,84 @@ TEST_F(MissionFile, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(WEXITSTATUS(status), MissionNotFound);
     EXPECT_EQ(readFileBytes(target), old);
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"LOCKED.MAP"});
+}
+
+// The refresh of the recovery file writes on a thread of its own while a save
+// may run: every new file must still get the permissions the umask gives.
+// The temporary files' modes are read as they are made; the writes then fail
+// at once (no disk work), so the two threads meet often.
+std::atomic<int> tempFilesSeen{0}, tempFilesWrongMode{0};
+mode_t expectedTempMode = 0;
+FILE* noteModeThenFail(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) == 0 && (info.st_mode & 07777) != expectedTempMode) tempFilesWrongMode++;
+    tempFilesSeen++;
+    close(fd);
+    return std::fopen("/dev/null", "wb");  // fsync refuses it: the write fails before any rename
+}
+
+TEST_F(MissionFile, NewFilesWrittenOnTwoThreadsAtOnceKeepTheUmasksPermissions) {
+    expectedTempMode = 0666u & ~currentUmask();
+    TempStreamOpener failing(noteModeThenFail);
+    constexpr int WritesEach = 20000;
+    const uint8_t bytes[16] = {1, 2, 3};
+    auto writeMany = [&](const char* name) {
+        const std::string file = path(name);
+        for (int i = 0; i < WritesEach; i++) replaceFileSafely(file.c_str(), bytes, sizeof bytes);
+    };
+    std::thread other(writeMany, "A.MAP");
+    writeMany("B.MAP");
+    other.join();
+    EXPECT_EQ(tempFilesSeen, 2 * WritesEach);
+    EXPECT_EQ(tempFilesWrongMode, 0);
+    EXPECT_TRUE(filesInDir().empty());
+}
+
+// A save through a symbolic link replaces the file the link names (its
+// temporary file beside that file) and leaves the link as it was; a pipe or
+// a device is never replaced by a file.
+TEST_F(MissionFile, ASaveThroughALinkWritesTheFileItNamesAndKeepsTheLink) {
+    namespace fs = std::filesystem;
+    const std::vector<uint8_t> image(smallExampleBytes.begin(), smallExampleBytes.end());
+    const struct {
+        const char* what;
+        bool safeWriter;  // replaceFileSafely rather than saveMission
+    } writers[] = {{"saveMission", false}, {"replaceFileSafely", true}};
+    for (const auto& w : writers) {
+        fs::remove_all(dir);
+        fs::create_directories(path("maps"));
+        fs::create_directories(path("real"));
+        writeFileBytes(path("real/REAL.MAP"), Bytes(300, 0xAB));
+        fs::create_symlink("../real/REAL.MAP", path("maps/LINK.MAP"));         // relative
+        fs::create_symlink(path("maps/LINK.MAP"), path("maps/CHAIN.MAP"));      // a link to a link
+        fs::create_symlink("../real/NEW.MAP", path("maps/DANGLING.MAP"));      // names no file yet
+        for (const char* link : {"maps/LINK.MAP", "maps/CHAIN.MAP", "maps/DANGLING.MAP"}) {
+            resetMission(mission);
+            makeSmallExample();
+            writeFileBytes(path("real/REAL.MAP"), Bytes(300, 0xAB));
+            const uint8_t result = w.safeWriter ? replaceFileSafely(path(link).c_str(), image.data(), image.size())
+                                                : saveMission(path(link).c_str());
+            EXPECT_EQ(result, MissionOk) << w.what << " " << link;
+            EXPECT_TRUE(fs::is_symlink(path(link))) << w.what << " " << link;
+            EXPECT_EQ(readFileBytes(path(link)), smallExampleBytes) << w.what << " " << link;
+            EXPECT_EQ(fs::read_symlink(path("maps/LINK.MAP")), "../real/REAL.MAP");
+        }
+        std::vector<std::string> maps, real;
+        for (const auto& e : fs::directory_iterator(path("maps"))) maps.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(path("real"))) real.push_back(e.path().filename());
+        std::sort(maps.begin(), maps.end());
+        std::sort(real.begin(), real.end());
+        EXPECT_EQ(maps, (std::vector<std::string>{"CHAIN.MAP", "DANGLING.MAP", "LINK.MAP"})) << w.what;
+        EXPECT_EQ(real, (std::vector<std::string>{"NEW.MAP", "REAL.MAP"})) << w.what << ": no temporary file left";
+
+        // A named pipe stays a pipe; nothing is written and no reader is waited for.
+        ASSERT_EQ(mkfifo(path("PIPE.MAP").c_str(), 0644), 0);
+        fs::create_symlink("PIPE.MAP", path("TOPIPE.MAP"));
+        for (const char* name : {"PIPE.MAP", "TOPIPE.MAP"}) {
+            const uint8_t result = w.safeWriter ? replaceFileSafely(path(name).c_str(), image.data(), image.size())
+                                                : saveMission(path(name).c_str());
+            EXPECT_EQ(result, MissionNotFound) << w.what << " " << name;
+            EXPECT_TRUE(fs::is_fifo(path("PIPE.MAP"))) << w.what << " " << name;
+        }
+    }
 }

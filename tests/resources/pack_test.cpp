@@ -271,7 +271,7 @@ TEST_F(Pack, RefusesBadArtNamingTheFileAndLeavesNoOutput) {
 
 TEST_F(Pack, PackInsistsOnExactlyTheEditorsResources) {
     // Complete the set with 1 x 1 pictures.
-    std::vector<std::string> names = {"menu2", "uusimenu", "setmenu", "filemenu", "pnts", "modebtn", "tarbtn", "point1", "point2", "point3", "helppi2"};
+    std::vector<std::string> names = {"menu2", "uusimenu", "setmenu", "filemenu", "pnts", "modebtn", "tarbtn", "point1", "point2", "point3", "helppi2", "helppi4"};
     for (int i = 0; i <= 18; i++) names.push_back("l" + std::to_string(i));
     for (int v = 0; v <= 1; v++)
         for (int i = 0; i <= 28; i++) names.push_back("s" + std::to_string(i) + std::to_string(v));
@@ -280,10 +280,10 @@ TEST_F(Pack, PackInsistsOnExactlyTheEditorsResources) {
     std::string error;
     ASSERT_EQ(packAssets(assets.string(), out, error), 0) << error;
     std::vector<std::string> dir = directory(readBytes(out));
-    EXPECT_EQ(dir.size(), 115u);
+    EXPECT_EQ(dir.size(), 116u);
     EXPECT_EQ(dir.front(), "MENU");
     EXPECT_EQ(dir[5], "CURSOR");
-    EXPECT_EQ(dir.back(), "HELPPI2");
+    EXPECT_EQ(dir.back(), "HELPPI4");
 
     fs::remove(out);
     writePng(assets / "zzz.png", Png{1, 1, {5}});
@@ -333,11 +333,13 @@ TEST_F(Pack, UnpackRefusesDamagedArchivesAndNamesThatLeaveTheFolder) {
 TEST_F(Pack, TheRealArchiveUnpacksAndPacksBackByteForByte) {
     const std::vector<uint8_t> archive = readBytes(TEST_RES_PATH);
     ASSERT_GE(archive.size(), 2u);
-    if ((archive[0] | (archive[1] << 8)) < 115) GTEST_SKIP() << "the art in assets/ is not complete yet";
+    if ((archive[0] | (archive[1] << 8)) < 116) GTEST_SKIP() << "the art in assets/ is not complete yet";
     std::string error;
     const fs::path unpacked = root / "unpacked";
     ASSERT_EQ(unpackArchive(TEST_RES_PATH, unpacked.string(), error), 0) << error;
-    EXPECT_EQ(filesIn(unpacked).size(), 115u);
+    // One file for each entry: the 115 the editor needs and its further help pages.
+    EXPECT_EQ(filesIn(unpacked).size(), size_t(archive[0] | (archive[1] << 8)));
+    EXPECT_GE(filesIn(unpacked).size(), 117u);
     const std::string again = (root / "again.res").string();
     ASSERT_EQ(packAssets(unpacked.string(), again, error), 0) << error;
     EXPECT_EQ(readBytes(again), archive);

@@ -23,6 +23,8 @@ std::vector<Expected> expectedPictures() {
         {"PNTS", 11, 11, 4, 4, -1},         {"MODEBTN", 8, 8, 7, 7, -1},       {"TARBTN", 3, 3, 3, 3, -1},
         {"POINT1", 9, 9, 8, 8, -1},         {"POINT2", 10, 10, 9, 9, -1},      {"POINT3", 10, 10, 9, 9, -1},
         {"HELPPI", 260, 260, 148, 148, 1},  {"HELPPI2", 260, 260, 148, 148, 1},
+        {"HELPPI3", 260, 260, 148, 148, 1},
+        {"HELPPI4", 260, 260, 148, 148, 1},
     };
     for (int i = 0; i <= 18; i++) e.push_back({"L" + std::to_string(i), 22, 22, 17, 17, -1});
     for (int i = 0; i <= 28; i++) e.push_back({"S" + std::to_string(i) + "0", 12, 22, 4, 5, -1});
@@ -58,9 +60,9 @@ TEST(PackedArchive, HoldsEveryResourceOnceAtItsSize) {
     const std::vector<uint8_t> bytes = readBytes(TEST_RES_PATH);
     ASSERT_GE(bytes.size(), 2u) << TEST_RES_PATH;
     const size_t count = bytes[0] | (bytes[1] << 8);
-    if (count < 115)
+    if (count < 117)
         GTEST_SKIP() << "the packed archive holds " << count
-                     << " of the 115 resources; the art in assets/ is not complete yet";
+                     << " of the 117 resources; the art in assets/ is not complete yet";
     ASSERT_LE(2 + 11 * count, bytes.size());
 
     std::map<std::string, std::vector<uint8_t>> data;
@@ -78,7 +80,7 @@ TEST(PackedArchive, HoldsEveryResourceOnceAtItsSize) {
     EXPECT_EQ(at, bytes.size()) << "data runs to the end of the file";
 
     std::vector<Expected> pictures = expectedPictures();
-    EXPECT_EQ(pictures.size() + 2, 115u);
+    EXPECT_EQ(pictures.size() + 2, 117u);
     for (const Expected& e : pictures) {
         EXPECT_EQ(seen[e.name], 1) << e.name;
         const std::vector<uint8_t>& d = data[e.name];
@@ -92,7 +94,7 @@ TEST(PackedArchive, HoldsEveryResourceOnceAtItsSize) {
     }
     EXPECT_EQ(seen["FONT"], 1);
     EXPECT_EQ(seen["COL"], 1);
-    EXPECT_EQ(seen.size(), 115u) << "names beyond the editor's own";
+    EXPECT_EQ(seen.size(), 117u) << "names beyond the editor's own";
 
     // The palette: 6-bit components and the colours the screens name.
     const std::vector<uint8_t>& col = data["COL"];

@@ -378,9 +378,9 @@ TEST_F(ToolTest, ImportWarnsOfWhatTheEditorNeverMakesAndKeepsIt) {
     const ToolRun run = tool("import " + path("odd.json") + " " + path("ODD.MAP"));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string prefix = path("odd.json") + ": warning: ";
-    for (const char* warning : {"width: 60 x 50 cells", "timeLimit: 150", "briefingLine1: 60 characters",
+    for (const char* warning : {"width: 60 x 50 cells", "timeLimit: 150", "briefingLine1: briefing line 1 has 60 characters",
                                 "objects[0].type: 7 is no kind", "objects[0].route: 3 names no route",
-                                "objects[8]: cell (2, 1) holds more than 7", "targets[1].flag: 2",
+                                "objects[8]: cell (3, 2) holds more than 7", "targets[1].flag: 2",
                                 "objects[0].type: the editor makes its first object the COMMANDO"})
         EXPECT_NE(run.err.find(prefix + warning), std::string::npos) << warning << "\n" << run.err;
     // GO flags follow the editor's save, and say so.
@@ -455,10 +455,10 @@ TEST_F(ToolTest, InfoDescribesTheMission) {
                                  "  1 CASE\n"
                                  "  1 S.A.M.\n"
                                  "targets: 4\n"
-                                 "  target 1: TAKE (button TOUCH) object 3, CASE at (4, 1), flag 1\n"
-                                 "  target 2: ELIMINATE (button ELIMINATE) object 2, DOG at (2, 3), flag 0\n"
-                                 "  target 3: GO (button CHECKPOINT) cell (6, 0), flag 1\n"
-                                 "  target 4: GO (button CHECKPOINT) cell (0, 5), flag 1\n";
+                                 "  target 1: TAKE (button TOUCH) object 3, CASE at (5, 2), flag 1\n"
+                                 "  target 2: ELIMINATE (button ELIMINATE) object 2, DOG at (3, 4), flag 0\n"
+                                 "  target 3: GO (button CHECKPOINT) cell (7, 1), flag 1\n"
+                                 "  target 4: GO (button CHECKPOINT) cell (1, 6), flag 1\n";
     EXPECT_EQ(run.out, expected);
 
     writeFileBytes(path("BAD.MAP"), Bytes(smallExampleBytes.begin(), smallExampleBytes.begin() + 3));
@@ -501,3 +501,57 @@ TEST_F(ToolTest, PackAndUnpackThroughTheCommandLine) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find(path("none.res") + ": "), std::string::npos) << missing.err;
 }
+
+namespace {
+
+// Outputs through links and into streams: a link is followed and stays, the
+// file it names gets the bytes; a pipe, "-" and /dev/stdout get them as a
+// stream and stay what they are.
+TEST_F(ToolTest, OutputsFollowLinksAndStreamsStayStreams) {
+    namespace fs = std::filesystem;
+    writeFileBytes(path("GIVEN.MAP"), smallExampleBytes);
+    writeText(path("example.json"), WorkedExampleJson);
+    fs::create_directory(path("real"));
+    fs::create_directory(path("out"));
+    fs::create_symlink("../real/given.json", path("out/LINK.json"));
+    fs::create_symlink("../real/EXAMPLE.MAP", path("out/LINK.MAP"));
+
+    ASSERT_EQ(tool("export " + path("GIVEN.MAP") + " " + path("out/LINK.json")).status, 0);
+    ASSERT_EQ(tool("import " + path("example.json") + " " + path("out/LINK.MAP")).status, 0);
+    EXPECT_TRUE(fs::is_symlink(path("out/LINK.json")));
+    EXPECT_TRUE(fs::is_symlink(path("out/LINK.MAP")));
+    EXPECT_EQ(json::parse(readText(path("real/given.json"))), json::parse(WorkedExampleJson));
+    EXPECT_EQ(readFileBytes(path("real/EXAMPLE.MAP")), smallExampleBytes);
+
+    // A named pipe, read by another program as the tool writes it.
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+    const struct {
+        std::string command;
+        bool isJson;
+    } piped[] = {{"export " + path("GIVEN.MAP"), true}, {"import " + path("example.json"), false}};
+    for (const auto& p : piped) {
+        const ToolRun run = tool(p.command + " " + path("pipe") + " & timeout 20 cat " + path("pipe") + " >" +
+                                 path("got") + "; wait $!");
+        EXPECT_EQ(run.status, 0) << p.command << run.err;
+        EXPECT_TRUE(fs::is_fifo(path("pipe"))) << p.command;
+        if (p.isJson)
+            EXPECT_EQ(json::parse(readText(path("got"))), json::parse(WorkedExampleJson));
+        else
+            EXPECT_EQ(readFileBytes(path("got")), smallExampleBytes);
+    }
+
+    // Standard output, named "-" or /dev/stdout, into a file and into a pipe.
+    const bool devStdoutIsLink = fs::is_symlink("/dev/stdout");
+    for (const std::string& name : {std::string("-"), std::string("/dev/stdout")}) {
+        const ToolRun toFile = tool("export " + path("GIVEN.MAP") + " " + name);
+        EXPECT_EQ(toFile.status, 0) << name << toFile.err;
+        EXPECT_EQ(json::parse(toFile.out), json::parse(WorkedExampleJson)) << name;
+        const ToolRun toPipe = tool("export " + path("GIVEN.MAP") + " " + name + " | cat");
+        EXPECT_EQ(json::parse(toPipe.out), json::parse(WorkedExampleJson)) << name;
+    }
+    EXPECT_EQ(fs::is_symlink("/dev/stdout"), devStdoutIsLink);
+    EXPECT_FALSE(fs::exists(path("-")));
+    EXPECT_EQ(files(), (std::vector<std::string>{"GIVEN.MAP", "example.json", "got", "out", "pipe", "real"}));
+}
+
+}  // namespace

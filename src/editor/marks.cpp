@@ -1,0 +1,79 @@
+#include "editor/marks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "devices/platform.h"
+#include "graphics/frame.h"
+
+namespace {
+
+constexpr int ViewRight = 285, ViewBottom = 169;
+uint8_t kept[(ViewBottom + 1) * (ViewRight + 1)];
+
+// The darkest and lightest colours of the palette in force.
+void contrastColours(uint8_t& dark, uint8_t& light) {
+    int low = 1 << 20, high = -1;
+    dark = light = 0;
+    for (int i = 0; i < 256; i++) {
+        const int y = 2 * vgaDac[3 * i] + 4 * vgaDac[3 * i + 1] + vgaDac[3 * i + 2];
+        if (y < low) {
+            low = y;
+            dark = uint8_t(i);
+        }
+        if (y > high) {
+            high = y;
+            light = uint8_t(i);
+        }
+    }
+}
+
+void dashPixel(int x, int y, uint8_t dark, uint8_t light) {
+    if (x < 0 || x > ViewRight || y < 0 || y > ViewBottom) return;
+    BackBuffer[y * FrameWidth + x] = ((x + y) / 3) % 2 ? dark : light;
+}
+
+}  // namespace
+
+void drawMarkFrame(int x0, int y0, int x1, int y1) {
+    uint8_t dark, light;
+    contrastColours(dark, light);
+    for (int t = 0; t < 2; t++) {
+        for (int x = x0 + t; x <= x1 - t; x++) {
+            dashPixel(x, y0 + t, dark, light);
+            dashPixel(x, y1 - t, dark, light);
+        }
+        for (int y = y0 + t; y <= y1 - t; y++) {
+            dashPixel(x0 + t, y, dark, light);
+            dashPixel(x1 - t, y, dark, light);
+        }
+    }
+}
+
+void drawMarkBox(int x0, int y0, int x1, int y1) {
+    uint8_t dark, light;
+    contrastColours(dark, light);
+    for (int y = std::max(y0, 0); y <= std::min(y1, ViewBottom); y++)
+        for (int x = std::max(x0, 0); x <= std::min(x1, ViewRight); x++) dashPixel(x, y, dark, light);
+}
+
+void keepMapPixels(int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, ViewRight), y1 = std::min(y1, ViewBottom);
+    for (int y = y0; y <= y1; y++)
+        if (x1 >= x0) std::memcpy(kept + y * (ViewRight + 1) + x0, BackBuffer + y * FrameWidth + x0, size_t(x1 - x0 + 1));
+}
+
+void checkerMapPixels(int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, ViewRight), y1 = std::min(y1, ViewBottom);
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0 + ((x0 + y + 1) & 1); x <= x1; x += 2) BackBuffer[y * FrameWidth + x] = kept[y * (ViewRight + 1) + x];
+}
+
+bool cellRectPixels(int c0, int r0, int c1, int r1, int originColumn, int originRow, int& x0, int& y0, int& x1,
+                    int& y1) {
+    x0 = (std::min(c0, c1) - originColumn) * 21;
+    y0 = (std::min(r0, r1) - originRow) * 17;
+    x1 = (std::max(c0, c1) - originColumn + 1) * 21 - 1;
+    y1 = (std::max(r0, r1) - originRow + 1) * 17 - 1;
+    return x1 >= 0 && y1 >= 0 && x0 <= ViewRight && y0 <= ViewBottom;
+}
