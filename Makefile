@@ -50,9 +50,12 @@ install: build
 package: build
 	cd build && cpack -G DEB
 
+# The editor's passes, then presenting a frame on both ways to the window
+# (under a virtual X server of its own).
 bench: build
-	cmake --build build -j$(JOBS) --target editor-bench
+	cmake --build build -j$(JOBS) --target editor-bench present-bench
 	./build/editor-bench
+	bash bench/present_probe.sh build
 
 clean:
 	rm -rf build build-test build-fuzz

@@ -129,6 +129,10 @@ void setTimerRate(int16_t rate) {
 }
 
 uint32_t timerDivisor() { return divisorInForce; }
+
+int timerTicksToMs(uint32_t ticks) {
+    return static_cast<int>((uint64_t{ticks} * divisorInForce * 1000 + 1193181) / 1193182);
+}
 int16_t installedTimerRate() { return installedRate; }
 
 // ---- Exit hooks ----

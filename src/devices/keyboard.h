@@ -30,6 +30,9 @@ int waitForKey(uint16_t timeOut);
 void timerHandler();
 void setTimerRate(int16_t rate);   // percent of the standard 18.2065 Hz
 uint32_t timerDivisor();           // the count the timer runs with (65536 standard)
+// The milliseconds that many timer ticks take at the rate in force, rounded
+// up: a sleep that long finds them passed.
+int timerTicksToMs(uint32_t ticks);
 int16_t installedTimerRate();
 
 // Exit hooks, run highest priority first on every way out of the program.

@@ -88,8 +88,10 @@ uint32_t idleWatchStart() { return platformInputSerial - 1; }
 
 void idleUntilInput(uint32_t& seen) {
     runDialogDuty();
-    // Short enough that a quit asked for by a signal, which wakes no wait,
-    // still ends the program at once to a person's eye.
-    if (platformInputSerial == seen && (mouseButtons & (MouseLeft | MouseRight)) == 0) platform->waitInput(100);
+    // While no button is down a dialog has nothing to draw: it sleeps until
+    // input comes (a quit signal or a closed window wakes it too) or its duty
+    // is due again (the next refresh of the recovery file).
+    if (platformInputSerial == seen && (mouseButtons & (MouseLeft | MouseRight)) == 0)
+        platform->waitInput(dialogWaitTimeout());
     seen = platformInputSerial;
 }

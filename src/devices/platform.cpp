@@ -2,12 +2,14 @@
 // the emulated colour registers, key routing and the console key queue.
 #include "devices/platform.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 const PlatformOps* platform = nullptr;
@@ -71,7 +73,7 @@ void consoleQueueClear() {
 static ConsoleKey takeKey() {
     while (consoleQueue.empty()) {
         runDialogDuty();
-        platform->waitInput(100);  // a text field redraws only on a key
+        platform->waitInput(dialogWaitTimeout());  // a text field redraws only on a key
         platform->pump();
         platformCheckQuit();
     }
@@ -146,9 +148,35 @@ void platformCheckQuit() {
     }
 }
 
-static void onSignal(int) { platformQuitRequested = true; }
+// The write end of the quit pipe; the handler only writes to it, which is
+// safe in a signal handler.
+static std::atomic<int> quitPipeWriteEnd{-1};
+static int quitPipeReadEnd = -1;
+
+int platformQuitWakeFd() {
+    if (quitPipeReadEnd >= 0) return quitPipeReadEnd;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    // A burst of signals must never block the handler on a full pipe.
+    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+    quitPipeReadEnd = ends[0];
+    quitPipeWriteEnd = ends[1];
+    return quitPipeReadEnd;
+}
+
+static void onSignal(int) {
+    platformQuitRequested = true;
+    const int fd = quitPipeWriteEnd.load();
+    if (fd >= 0) {
+        const int saved = errno;  // the interrupted code may be reading it
+        const char byte = 'q';
+        [[maybe_unused]] const ssize_t n = write(fd, &byte, 1);
+        errno = saved;
+    }
+}
 
 void platformInstallSignalHandlers() {
+    platformQuitWakeFd();
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::signal(SIGHUP, onSignal);  // the terminal went away
@@ -167,6 +195,7 @@ void platformWindowClosed() {
 }
 
 void (*platformDialogDuty)() = nullptr;
+int (*platformDialogDutyDueMs)() = nullptr;
 
 static std::string executableDir;
 

@@ -38,13 +38,17 @@ struct PlatformOps {
     void (*setTitle)(const char* title);
     // Sleeps until input is waiting to be read or timeoutMs has passed,
     // whichever comes first; returns at once when input is already waiting.
-    // True when input (or any window event) is waiting.
+    // WaitNoLimit sleeps until input comes. A quit request from a signal
+    // wakes it too. True when input (or any window event) is waiting.
     bool (*waitInput)(int timeoutMs);
     // The desktop clipboard as text: set it (false when it could not be), or
     // read it (false when it holds no text).
     bool (*clipboardSet)(const char* text);
     bool (*clipboardGet)(std::string& text);
 };
+
+// waitInput's timeout when nothing but input (or a quit request) is awaited.
+constexpr int WaitNoLimit = -1;
 
 // The implementation in force. Tests install the headless one; main the SDL one.
 extern const PlatformOps* platform;
@@ -127,6 +131,10 @@ void platformTimerInterrupt();
 extern std::atomic<bool> platformQuitRequested;
 void platformCheckQuit();
 void platformInstallSignalHandlers();
+// A signal also writes a byte to this pipe (its read end, made on the first
+// call), so that a platform whose wait cannot be interrupted by the signal
+// itself can watch it and wake the wait; -1 when no pipe could be made.
+int platformQuitWakeFd();
 // The window's close button (the window manager's request, not a signal):
 // handed to the program's handler, which may ask first; without one the
 // program ends as for a signal.
@@ -142,6 +150,11 @@ extern void (*platformDialogDuty)();
 inline void runDialogDuty() {
     if (platformDialogDuty) platformDialogDuty();
 }
+// How long such a loop may sleep waiting for input before that duty is due
+// again: milliseconds (0: the next turn must come at once), or WaitNoLimit.
+// Installed beside the duty; null for nothing timed.
+extern int (*platformDialogDutyDueMs)();
+inline int dialogWaitTimeout() { return platformDialogDutyDueMs ? platformDialogDutyDueMs() : WaitNoLimit; }
 
 // ---- Where the program's own files are ----
 // Directory of the running executable, with a trailing '/': the one the

@@ -155,11 +155,13 @@ void hTimerStop() { divisor = 0; }
 uint32_t hBiosTicks() { return static_cast<uint32_t>(biosTickScaled / 65536); }
 void hSetTitle(const char* t) { title = t ? t : ""; }
 int inputWaits = 0;
+int lastWaitTimeout = 0;
 // The script is the input: the next step is always waiting, so nothing sleeps.
 // A quiet step is time in which no input came: a wait takes it (with its
 // ticks) and finds nothing; any other step is input already waiting.
-bool hWaitInput(int) {
+bool hWaitInput(int timeoutMs) {
     inputWaits++;
+    lastWaitTimeout = timeoutMs;
     if (script.empty() || !script.front().quiet) return true;
     deliverTicks(script.front().ticks);
     script.pop_front();
@@ -210,6 +212,7 @@ void headlessInstall() {
     captureFrames = true;
     title.clear();
     inputWaits = 0;
+    lastWaitTimeout = 0;
     std::fill(std::begin(held), std::end(held), false);
     heldMods = 0;
     consoleQueueClear();
@@ -237,6 +240,7 @@ int headlessMousePolls() { return polls; }
 uint32_t headlessTimerDivisor() { return divisor; }
 const std::string& headlessTitle() { return title; }
 int headlessInputWaits() { return inputWaits; }
+int headlessLastWaitTimeout() { return lastWaitTimeout; }
 
 ScriptStep stepAt(int16_t x, int16_t y, uint16_t buttons, int ticks) {
     ScriptStep s;

@@ -72,6 +72,7 @@ int headlessMousePolls();
 uint32_t headlessTimerDivisor();  // 0 while the timer is stopped
 const std::string& headlessTitle();
 int headlessInputWaits();  // times a loop went to sleep waiting for input  // the last window title set, "" before any
+int headlessLastWaitTimeout();  // the timeout of the last such sleep (ms, or WaitNoLimit)
 
 // The desktop clipboard of the scripted machine: emptied by headlessInstall.
 void headlessSetClipboard(const std::string& text);

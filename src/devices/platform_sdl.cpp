@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -58,7 +59,10 @@ WindowGeometry windowGeometry() {
     if (window) SDL_GetWindowSize(window, &g.winW, &g.winH);
     g.outW = g.winW;
     g.outH = g.winH;
-    if (renderer) SDL_GetRendererOutputSize(renderer, &g.outW, &g.outH);
+    if (renderer)
+        SDL_GetRendererOutputSize(renderer, &g.outW, &g.outH);
+    else if (window)
+        SDL_GetWindowSizeInPixels(window, &g.outW, &g.outH);
     return g;
 }
 
@@ -67,6 +71,8 @@ void setMouseFromWindow(int wx, int wy) {
 }
 
 void drawLastFrame();
+void drawWithRenderer();
+void forgetSurface();
 
 // ---- The size the picture is drawn into ----
 // A change to full screen is carried out by the window manager. Without one,
@@ -116,9 +122,9 @@ void placeUnmanagedWindow() {
     SDL_PumpEvents();  // SDL takes the new size; the events wait in its queue
 }
 
-// The output size the frame is scaled and letterboxed for.
+// The size the frame is scaled and letterboxed for, given the size SDL draws
+// into (the renderer's output, or the window's surface).
 void presentSize(int& w, int& h) {
-    SDL_GetRendererOutputSize(renderer, &w, &h);
     if (!unmanaged || !x11Display || displayLost) return;
     XWindowAttributes real;
     if (!XGetWindowAttributes(x11Display, x11Window, &real)) return;
@@ -140,7 +146,152 @@ void toggleFullscreen() {
     unmanaged = x11Display && !windowManagerRunning();
     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (unmanaged) placeUnmanagedWindow();
+    forgetSurface();  // what the window showed is no guide at the new size
     drawLastFrame();  // at the new size, whether or not the window tells of it
+}
+
+// ---- How the frame reaches the window ----
+//
+// Measured under X (bench/present_probe.sh, bench/idle_probe.sh): scaling the
+// 320x200 frame ourselves into the window's own surface and sending only the
+// box that changed loads no OpenGL and costs about a millisecond for a whole
+// frame, a fraction of one for a cell; SDL's accelerated renderer on a
+// software OpenGL driver holds some 85 MB more, shows its first picture later
+// and presents a changed frame several times slower. The user may ask for
+// SDL's renderer through SDL's own hints: SDL_RENDER_DRIVER (any driver but
+// "software") or SDL_FRAMEBUFFER_ACCELERATION=1.
+bool hintSaysYes(const char* value) {
+    return value && *value && std::strcmp(value, "0") != 0 && SDL_strcasecmp(value, "false") != 0 &&
+           SDL_strcasecmp(value, "software") != 0;
+}
+
+bool acceleratedPathAsked() {
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && *driver && SDL_strcasecmp(driver, "software") != 0) return true;
+    return hintSaysYes(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION));
+}
+
+// What the window's surface shows: the frame as last drawn there, and where.
+uint8_t surfaceFrame[FrameW * FrameH];
+uint8_t surfaceDac[768];
+SDL_Surface* surfaceDrawn = nullptr;  // null: nothing of it can be trusted
+int surfaceW = 0, surfaceH = 0, surfaceScale = 0;
+uint32_t surfaceLut[256];
+
+void forgetSurface() { surfaceDrawn = nullptr; }
+
+bool openSurfacePath() {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    surfaceDrawn = nullptr;
+    // Four bytes a pixel is what every X visual SDL offers here gives; anything
+    // else goes through the renderer.
+    return s && s->format->BytesPerPixel == 4;
+}
+
+// The rows and columns in which two frames differ; false when they do not.
+bool changedBox(const uint8_t* a, const uint8_t* b, int& x0, int& y0, int& x1, int& y1) {
+    y0 = 0;
+    while (y0 < FrameH && std::memcmp(a + y0 * FrameW, b + y0 * FrameW, FrameW) == 0) y0++;
+    if (y0 == FrameH) return false;
+    y1 = FrameH - 1;
+    while (std::memcmp(a + y1 * FrameW, b + y1 * FrameW, FrameW) == 0) y1--;
+    x0 = FrameW;
+    x1 = -1;
+    for (int y = y0; y <= y1; y++) {
+        const uint8_t* ra = a + y * FrameW;
+        const uint8_t* rb = b + y * FrameW;
+        int l = 0;
+        while (l < x0 && ra[l] == rb[l]) l++;
+        x0 = std::min(x0, l);
+        int r = FrameW - 1;
+        while (r > x1 && ra[r] == rb[r]) r--;
+        x1 = std::max(x1, r);
+    }
+    return true;
+}
+
+// One frame row widened n times; n known to the compiler for the usual
+// scales, so that the stores of a pixel go out together.
+template <int N>
+void widenRow(uint32_t* out, const uint8_t* in, int count, int) {
+    for (int x = 0; x < count; x++, out += N) {
+        const uint32_t c = surfaceLut[in[x]];
+        for (int k = 0; k < N; k++) out[k] = c;
+    }
+}
+
+template <>
+void widenRow<0>(uint32_t* out, const uint8_t* in, int count, int n) {
+    for (int x = 0; x < count; x++) {
+        const uint32_t c = surfaceLut[in[x]];
+        for (int k = 0; k < n; k++) *out++ = c;
+    }
+}
+
+using WidenFn = void (*)(uint32_t*, const uint8_t*, int, int);
+constexpr WidenFn widenFor[] = {widenRow<0>, widenRow<1>, widenRow<2>, widenRow<3>, widenRow<4>,
+                                widenRow<5>, widenRow<6>, widenRow<7>, widenRow<8>};
+
+// Scales the frame's box [x0, x1] x [y0, y1] into the surface: each frame
+// pixel a square of scale x scale, each frame row built once and copied down.
+void scaleBox(SDL_Surface* s, const FrameViewport& v, int x0, int y0, int x1, int y1) {
+    const int n = v.scale;
+    const WidenFn widen = n < 9 ? widenFor[n] : widenFor[0];
+    const size_t rowBytes = static_cast<size_t>(x1 - x0 + 1) * n * 4;
+    for (int y = y0; y <= y1; y++) {
+        uint8_t* first = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(v.y + y * n) * s->pitch +
+                         static_cast<size_t>(v.x + x0 * n) * 4;
+        widen(reinterpret_cast<uint32_t*>(first), lastFrame + y * FrameW + x0, x1 - x0 + 1, n);
+        for (int k = 1; k < n; k++) std::memcpy(first + static_cast<size_t>(k) * s->pitch, first, rowBytes);
+    }
+}
+
+void drawToSurface() {
+    SDL_Surface* s = SDL_GetWindowSurface(window);  // a new one after a resize
+    if (!s) return;
+    int w = s->w, h = s->h;
+    presentSize(w, h);
+    // Setting the window right may have told SDL of a new size, and so made
+    // the surface new; the picture never goes past the surface.
+    s = SDL_GetWindowSurface(window);
+    if (!s || s->format->BytesPerPixel != 4) return;
+    w = std::min(w, s->w);
+    h = std::min(h, s->h);
+    const FrameViewport v = frameViewport(w, h);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    const bool whole = s != surfaceDrawn || w != surfaceW || h != surfaceH || v.scale != surfaceScale ||
+                       std::memcmp(surfaceDac, vgaDac, sizeof surfaceDac) != 0;
+    SDL_Rect box = {0, 0, s->w, s->h};
+    int x0 = 0, y0 = 0, x1 = FrameW - 1, y1 = FrameH - 1;
+    if (whole) {
+        for (int i = 0; i < 256; i++) {
+            const uint8_t* c = vgaDac + i * 3;
+            surfaceLut[i] = SDL_MapRGB(s->format, static_cast<uint8_t>((c[0] << 2) | (c[0] >> 4)),
+                                       static_cast<uint8_t>((c[1] << 2) | (c[1] >> 4)),
+                                       static_cast<uint8_t>((c[2] << 2) | (c[2] >> 4)));
+        }
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the letterbox
+    } else if (!changedBox(surfaceFrame, lastFrame, x0, y0, x1, y1)) {
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        return;
+    } else {
+        box = {v.x + x0 * v.scale, v.y + y0 * v.scale, (x1 - x0 + 1) * v.scale, (y1 - y0 + 1) * v.scale};
+    }
+    // A window smaller than the picture (a window manager may ignore the least
+    // size) shows its middle part at scale 1, as the renderer's clipping does.
+    x0 = std::max(x0, -v.x);
+    y0 = std::max(y0, -v.y);
+    x1 = std::min(x1, w - v.x - 1);
+    y1 = std::min(y1, h - v.y - 1);
+    if (x0 <= x1 && y0 <= y1) scaleBox(s, v, x0, y0, x1, y1);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    std::memcpy(surfaceFrame, lastFrame, sizeof surfaceFrame);
+    std::memcpy(surfaceDac, vgaDac, sizeof surfaceDac);
+    surfaceDrawn = s;
+    surfaceW = w;
+    surfaceH = h;
+    surfaceScale = v.scale;
+    SDL_UpdateWindowSurfaceRects(window, &box, 1);
 }
 
 void handleEvent(const SDL_Event& e) {
@@ -150,8 +301,10 @@ void handleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) platformWindowClosed();
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                forgetSurface();  // what the window showed may be gone
                 drawLastFrame();
+            }
             // Gone with no button held, the pointer touches no edge (with one
             // held, the window keeps it and its moves).
             if (e.window.event == SDL_WINDOWEVENT_LEAVE && buttons == 0) {
@@ -238,6 +391,7 @@ void drainEvents(bool holdInput = false) {
 // ---- Video ----
 
 bool openWindow();
+bool openRendererPath();
 
 // A window the display refuses once (seen under a freshly started virtual X
 // server) is asked for again before the editor gives up.
@@ -254,27 +408,41 @@ bool sdlVideoOpen() {
 bool openWindow() {
     if (window) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    const bool accelerated = acceleratedPathAsked();
+    // The window's own surface is drawn by SDL's X11 code without OpenGL,
+    // unless the user asked for SDL's accelerated framebuffer.
+    if (!accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window = SDL_CreateWindow("Mission editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FrameW * DefaultScale,
                               FrameH * DefaultScale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return false;
     setWindowIcon(window);
     SDL_SetWindowMinimumSize(window, FrameW, FrameH);
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, FrameW, FrameH);
-    if (!renderer || !texture) {
-        if (renderer) SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
-        renderer = nullptr;
-        window = nullptr;
-        return false;
+    if (accelerated || !openSurfacePath()) {
+        if (!openRendererPath()) {
+            SDL_DestroyWindow(window);
+            window = nullptr;
+            return false;
+        }
     }
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
     findX11Window();
     lastPresent = std::chrono::steady_clock::now();
     drainEvents();
     return true;
+}
+
+// The renderer SDL picks (OpenGL where it can, else its software one) with a
+// streaming texture it scales into the window.
+bool openRendererPath() {
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer)
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, FrameW, FrameH);
+    if (renderer && texture) return true;
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    texture = nullptr;
+    return false;
 }
 
 void sdlVideoClose() {
@@ -285,6 +453,7 @@ void sdlVideoClose() {
         window = nullptr;
         haveFrame = false;
         x11Display = nullptr;
+        forgetSurface();
         return;
     }
     if (texture) SDL_DestroyTexture(texture);
@@ -295,12 +464,20 @@ void sdlVideoClose() {
     window = nullptr;
     haveFrame = false;
     x11Display = nullptr;
+    forgetSurface();
 }
 
 bool sdlVideoIsOpen() { return window != nullptr; }
 
 void drawLastFrame() {
-    if (!renderer || !haveFrame) return;
+    if (!haveFrame) return;
+    if (renderer)
+        drawWithRenderer();
+    else if (window)
+        drawToSurface();
+}
+
+void drawWithRenderer() {
     uint32_t lut[256];
     for (int i = 0; i < 256; i++) {
         uint32_t rgb = 0;
@@ -321,6 +498,7 @@ void drawLastFrame() {
         SDL_UnlockTexture(texture);
     }
     int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
     presentSize(outW, outH);
     const FrameViewport v = frameViewport(outW, outH);
     SDL_Rect dst = {v.x, v.y, FrameW * v.scale, FrameH * v.scale};
@@ -465,12 +643,47 @@ void sdlTimerStart(uint32_t divisor) {
 }
 
 bool sdlWaitInput(int timeoutMs) {
-    // What the gate holds and may hand on now is input waiting already.
-    if (!gate.held.empty() && gateMayPass(gate, gate.held.front().tag)) return true;
+    // What the gate holds is input waiting already: what may go now goes at
+    // the next drain, the rest once the program has looked, which every loop
+    // does after its wait.
+    if (!gate.held.empty()) return true;
     holdTimer();
     const bool input = SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
     releaseTimer();
     return input;
+}
+
+// ---- A quit signal wakes the wait ----
+
+// SDL's wait for events does not end on a signal, so a thread of our own
+// sleeps on the quit pipe the signal handler writes to and wakes the wait
+// with an event of the editor's own (never a window close, which may ask a
+// question). It sleeps until a signal comes: it costs an idle editor nothing.
+Uint32 quitWakeEvent = 0;
+
+void watchQuitPipe(int fd) {
+    for (;;) {
+        char byte = 0;
+        const ssize_t n = read(fd, &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        if (quitWakeEvent == 0 || !SDL_WasInit(SDL_INIT_EVENTS)) continue;
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = quitWakeEvent;
+        SDL_PushEvent(&e);  // safe from any thread
+    }
+}
+
+void startQuitWatcher() {
+    const int fd = platformQuitWakeFd();
+    if (fd < 0) return;  // a signal is then seen at the next input
+    quitWakeEvent = SDL_RegisterEvents(1);
+    if (quitWakeEvent == static_cast<Uint32>(-1)) {
+        quitWakeEvent = 0;
+        return;
+    }
+    std::thread(watchQuitPipe, fd).detach();
 }
 
 void sdlSetTitle(const char* title) {
@@ -555,6 +768,7 @@ void installSdlPlatform() {
         fatalError("ERROR: No display available");
     }
     if (driver && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(onDisplayLost);
+    startQuitWatcher();
     platform = &sdlOps;
     // Runs after the program's own exit hooks, which are registered later.
     std::atexit(sdlShutdown);

@@ -44,7 +44,7 @@ bool waitForKeyOrClick() {
     for (;;) {
         if (takeKeyPress(handler)) return true;
         runDialogDuty();
-        platform->waitInput(100);  // nothing to draw meanwhile
+        platform->waitInput(dialogWaitTimeout());  // nothing to draw meanwhile
         platform->pump();
         platformCheckQuit();
         if (takeKeyPress(handler)) return true;

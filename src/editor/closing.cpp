@@ -40,11 +40,20 @@ void duringDialogs() {
     }
 }
 
+// How long a dialog may sleep: not at all while the Escape has a half to
+// come, else until the recovery file's refresh is due, or until input.
+int dialogDutyDueMs() {
+    if (escapeHeld || (escapeDue && !asking)) return 0;
+    const int ms = recoveryMsUntilDue();
+    return ms < 0 ? WaitNoLimit : ms;
+}
+
 }  // namespace
 
 void closingInstall() {
     platformWindowCloseHandler = onWindowClosed;
     platformDialogDuty = duringDialogs;
+    platformDialogDutyDueMs = dialogDutyDueMs;
 }
 
 bool closingEscapeHeld() { return escapeHeld; }

@@ -1,17 +1,18 @@
 #include "editor/idle.h"
 
+#include <initializer_list>
+
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/platform.h"
+#include "editor/panelnote.h"
+#include "editor/problemmark.h"
+#include "editor/recovery.h"
 
 namespace {
 
 uint32_t serialAtStart = 0;
 bool inputDuringLastPass = true;  // the first pass always runs
-
-// Long enough to cost nothing, short enough that a signal's quit request,
-// which wakes no wait, is acted on at once to a person's eye.
-constexpr int MaxSleepMs = 100;
 
 bool anyKeyHeld() {
     for (int i = 0; i < 16; i++)
@@ -39,8 +40,15 @@ bool mainLoopMayIdle() {
     return true;
 }
 
+int mainLoopIdleTimeout() {
+    int sleep = WaitNoLimit;
+    for (const int due : {panelNoteMsLeft(), problemMarkMsLeft(), recoveryMsUntilDue()})
+        if (due >= 0 && (sleep == WaitNoLimit || due < sleep)) sleep = due;
+    return sleep;
+}
+
 bool mainLoopIdleWait() {
-    const bool input = platform->waitInput(MaxSleepMs);
+    const bool input = platform->waitInput(mainLoopIdleTimeout());
     // The passes that did not run would have reset the tick count every five
     // ticks (their edge-scrolling step), so anything paced by it after this
     // starts where it would have.

@@ -12,7 +12,12 @@ void idlePassEnded();
 // on nothing: no input arrived during the last pass, no button is down, the
 // pointer is off the screen edges and no held key or timed action is armed.
 bool mainLoopMayIdle();
-// Sleeps until input arrives or a while has passed. True when input came (the
-// loop then runs its pass as it always would); false when nothing came, and
-// the loop runs a pass only if something timed shows on the screen.
+// Sleeps until input arrives or the next timed duty is due (a refresh of the
+// recovery file, a panel note's or a problem mark's end); with none, until
+// input comes. True
+// when input came (the loop then runs its pass as it always would); false
+// when nothing came, and the loop runs a pass only if something timed shows
+// on the screen.
 bool mainLoopIdleWait();
+// The sleep mainLoopIdleWait takes: milliseconds, or WaitNoLimit.
+int mainLoopIdleTimeout();

@@ -310,10 +310,15 @@ void runMainLoop() {
     gestureStart();
     while (!quitRequested) {
         // Asleep, the loop still keeps unsaved work and lets a timed note go.
-        if (mainLoopMayIdle() && !mainLoopIdleWait() && !panelNoteShowing() && !problemMarkShowing()) {
-            recoveryPass();
-            platformCheckQuit();  // a signal's quit request wakes no wait and draws no frame
-            continue;
+        if (mainLoopMayIdle()) {
+            const bool input = mainLoopIdleWait();
+            platformCheckQuit();  // a signal's quit request wakes the wait
+            if (!input && !panelNoteShowing() && !problemMarkShowing()) {
+                const bool lasting = lastingPanelNoteShowing();
+                recoveryPass();
+                // A refresh may put up a note of where the work went: it is drawn now.
+                if (lastingPanelNoteShowing() == lasting) continue;
+            }
         }
         mainLoopPass();
     }

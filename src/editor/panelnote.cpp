@@ -73,6 +73,14 @@ void clearPanelNote() { note[0] = 0; }
 
 bool panelNoteShowing() { return note[0] != 0; }
 
+int panelNoteMsLeft() {
+    if (note[0] == 0) return -1;
+    const uint32_t shown = ElapsedTicks - shownAt;
+    if (shown >= PanelNoteTicks) return 0;
+    // Rounded up: waking a little late is harmless, a little early costs a pass.
+    return timerTicksToMs(PanelNoteTicks - shown);
+}
+
 void showPanelNoteUntilClick(const char* text) {
     std::snprintf(lasting, sizeof lasting, "%s", text);
     for (char* c = lasting; *c; c++)  // the font has capitals only

@@ -13,6 +13,9 @@ bool drawPanelNote();
 void clearPanelNote();
 // True while a note is up (its going changes the frame).
 bool panelNoteShowing();
+// Milliseconds until the note goes (0 when it is due now), or -1 while none is
+// up: how long an idle editor may sleep before the note must be taken away.
+int panelNoteMsLeft();
 
 // A note that must be read: it stays, on a plate over the foot of the map, in
 // as many lines as it needs, until the next click (a press begun after it

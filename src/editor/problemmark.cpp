@@ -74,6 +74,12 @@ bool drawProblemMark(int16_t originColumn, int16_t originRow) {
 
 bool problemMarkShowing() { return marking; }
 
+int problemMarkMsLeft() {
+    if (!marking) return -1;
+    const uint32_t shown = ElapsedTicks - markedAt;
+    return shown >= ProblemMarkTicks ? 0 : timerTicksToMs(ProblemMarkTicks - shown);
+}
+
 void clearProblemMark() { marking = false; }
 
 void noteDroppedOutside(const OutsideCount& before) {

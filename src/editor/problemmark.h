@@ -18,6 +18,8 @@ void goToProblem(const MissionProblem& problem);
 bool drawProblemMark(int16_t originColumn, int16_t originRow);
 // True while a mark is up (its going changes the frame).
 bool problemMarkShowing();
+// Milliseconds until the mark goes (0 when due now), or -1 while none is up.
+int problemMarkMsLeft();
 void clearProblemMark();
 
 // After the size arrows: when they left more outside the map than before,

@@ -478,6 +478,22 @@ bool recoveryInStateFolder() { return claim.held && claim.inStateFolder; }
 
 void recoveryWaitForRefresh() { finishRefresh(); }
 
+int recoveryMsUntilDue() {
+    if (!keeping || !missionModified()) return -1;
+    int ms = 0;
+    if (checked) {
+        const uint32_t since = platform->biosTicks() - checkedAt;
+        // BIOS ticks are 10,000,000 / 182,065 ms long; rounded up, so the
+        // wake finds the refresh due.
+        if (since < RecoveryRefreshTicks)
+            ms = static_cast<int>((uint64_t{RecoveryRefreshTicks - since} * 10000000 + 182064) / 182065);
+    }
+    // A write under way takes milliseconds; one that stalls (a slow disk)
+    // while the next is due is looked at once a second, not in a busy loop.
+    if (writerBusy && ms < 1000) ms = 1000;
+    return ms;
+}
+
 void escapeQuit() {
     if (closingEscapeHeld()) return;  // made up to cancel a dialog at a close, not the user's
     finishRefresh();

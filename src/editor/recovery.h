@@ -43,6 +43,10 @@ void recoveryStart();
 // refreshes the file when it is due (written on a thread of its own, so the
 // screen does not wait); once there are none, removes the file this run wrote.
 void recoveryPass();
+// Milliseconds until the next refresh is due (0 when due now; at least a
+// second while a write is under way), or -1 while none will be: no unsaved changes, or the
+// work not kept. An idle editor sleeps no longer than this.
+int recoveryMsUntilDue();
 // The program ends: unsaved work goes to the file, with one line on standard
 // error naming it (or saying why it could not). A run without unsaved work
 // leaves no file of its own behind. Runs once; stops the keeping.

@@ -292,7 +292,10 @@ int editTextFieldWithPointer(int16_t x, int16_t y, int8_t pad, uint8_t height, u
     int stoppedBy = 0;
     // The press that opened the field is not one that ends it.
     bool armed = (mouseButtons & MouseLeft) == 0;
+    uint32_t seen = idleWatchStart();
     for (;;) {
+        // Nothing to draw until a key or the mouse moves: sleep meanwhile.
+        if (!consoleKeyWaiting()) idleUntilInput(seen);
         if (consoleKeyWaiting()) {
             const bool done = fieldTakeKey(f, escape);
             erasePointer(frame, pointerSave);

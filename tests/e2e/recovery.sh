@@ -2,7 +2,8 @@
 # Unsaved work survives the editor's end: the sample mission edited, the
 # editor ended with SIGTERM, started again in the same directory, where it
 # lists the recovery file after the help picture; the copy opened from the
-# list and saved under a new name holds the edited mission, and goes away.
+# list and saved under a new name holds the edited mission, and goes away. A
+# signal also ends an editor whose dialog sleeps waiting for input, at once.
 #
 # usage: recovery.sh <path-to-mission-editor> <source-dir>
 set -u
@@ -53,4 +54,25 @@ key space
 recovery_list_shown && fail "a list with nothing in it"
 quit_editor "$WORK/editor3.log"
 
-echo "recovery: RECOVER.MAP after SIGTERM, opened from the start-up list and saved as KEPT.MAP, holds the edited mission"
+# ---- Fourth run: SIGHUP while a dialog sleeps waiting for input ----
+# The folder holds KEPT.MAP only: no list, and the copy takes the first name.
+start_editor "$WORK/editor4.log"
+key space                               # the help picture
+click $TERRAIN_MODE
+click $PANEL_ROW_2
+click $(cell 1 1)
+click $SETTINGS_BUTTON
+point 150 30                            # the dialog sleeps: nothing comes
+sleep 2
+still_running "opening the settings"
+kill -HUP "$EDITOR_PID"
+for _ in $(seq 20); do
+    editor_gone && break
+    sleep 0.1
+done
+editor_gone || fail "SIGHUP did not end the editor within 2 s while a dialog waited"
+expect_status_one "SIGHUP in a dialog" "$WORK/editor4.log"
+grep -qx "Unsaved changes were kept in $WORK/missions/RECOVER.MAP" "$WORK/editor4.log" ||
+    fail "SIGHUP in a dialog: no recovery file named ($(cat "$WORK/editor4.log"))"
+
+echo "recovery: RECOVER.MAP after SIGTERM, opened from the start-up list and saved as KEPT.MAP, holds the edited mission; SIGHUP ends a waiting dialog"

@@ -99,6 +99,7 @@ protected:
         recoveryStop();
         closingReset();
         platformDialogDuty = nullptr;
+        platformDialogDutyDueMs = nullptr;
         platformWindowCloseHandler = nullptr;
         unsetenv("XDG_STATE_HOME");
         std::error_code ec;
@@ -577,6 +578,29 @@ TEST_F(RecoveryTest, EveryDialogKeepsTheWorkWhileItWaits) {
         resetMission(mission);
         historyReset();
     }
+}
+
+// A dialog sleeps until input, or while there is unsaved work until the next
+// refresh is due; after a window close its next two turns (the Escape that
+// cancels it, pressed and let go) come without sleeping.
+TEST_F(RecoveryTest, ADialogSleepsUntilItsDutyIsDue) {
+    recoveryStart();
+    closingInstall();
+    EXPECT_EQ(dialogWaitTimeout(), WaitNoLimit) << "nothing unsaved";
+    run(paint());  // the first change is kept at once
+    recoveryWaitForRefresh();
+    const int refreshMs = static_cast<int>((uint64_t{RecoveryRefreshTicks} * 10000000 + 182064) / 182065);
+    const int unsaved = dialogWaitTimeout();
+    EXPECT_LE(unsaved, refreshMs) << "unsaved: the next refresh";
+    EXPECT_GT(unsaved, refreshMs - 200);
+    platformWindowClosed();
+    EXPECT_EQ(dialogWaitTimeout(), 0) << "the close's Escape is due";
+    runDialogDuty();
+    EXPECT_TRUE(isKeyDown(KeyBits, ScanEscape));
+    EXPECT_EQ(dialogWaitTimeout(), 0) << "the Escape goes up at the next turn";
+    runDialogDuty();
+    EXPECT_FALSE(isKeyDown(KeyBits, ScanEscape));
+    EXPECT_EQ(dialogWaitTimeout(), unsaved) << "answered: the refresh again";
 }
 
 TEST(LeftoverFiles, OnlyTheWritersOwnOlderThanAMinuteGo) {
