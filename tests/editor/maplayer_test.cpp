@@ -76,6 +76,44 @@ TEST_F(LoopTest, KeptMapPictureFollowsEveryChange) {
     std::free(spare);
 }
 
+// A view moved by whole cells shifts the kept picture and draws only what
+// the shift does not give: in every mode, by one cell each way, by several,
+// diagonally, by more than the view, at the map's edges, with a tile that
+// reaches across its neighbours and a route leg that is too far away to draw
+// on one side of the move and near enough on the other.
+TEST_F(LoopTest, ShiftedMapPictureEqualsTheMapDrawnAgain) {
+    Reusing reusing;
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    listSelection[ModeTargets] = 4;
+    mission.routes[3].x[5] = 400;  // its legs are drawn from a view at column 20 on, not from 19
+    uint8_t* wide = solidSprite(47, 30, 9);
+    std::swap(wide, terrainTiles[2]);
+    struct Cell {
+        int column, row;
+    };
+    const Cell starts[] = {{5, 3}, {0, 0}, {87, 15}, {19, 5}};
+    const Cell moves[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {3, 0}, {0, -2}, {1, 1}, {-2, 1}, {13, 0}, {-20, 9}};
+    pass();
+    for (int16_t mode = 0; mode < 5; mode++) {
+        currentMode = mode;
+        for (const Cell& start : starts) {
+            for (const Cell& move : moves) {
+                scrollColumn = static_cast<int16_t>(start.column + 12);
+                scrollRow = static_cast<int16_t>(start.row + 9);
+                pass();
+                scrollColumn = static_cast<int16_t>(scrollColumn + move.column);
+                scrollRow = static_cast<int16_t>(scrollRow + move.row);
+                const std::vector<uint8_t> moved = pass();
+                EXPECT_TRUE(moved == plainFrame()) << "mode " << mode << " from " << start.column << ","
+                                                   << start.row << " by " << move.column << "," << move.row;
+            }
+        }
+    }
+    std::swap(wide, terrainTiles[2]);
+    std::free(wide);
+}
+
 // The comparison of debug builds is live: a sprite changed in place, which
 // nothing tells the kept picture about, stops the program.
 TEST_F(LoopTest, ChangedPictureBehindTheKeptOneIsCaught) {
