@@ -78,8 +78,8 @@ TEST_F(LoopTest, KeptMapPictureFollowsEveryChange) {
 
 // A view moved by whole cells shifts the kept picture and draws only what
 // the shift does not give: in every mode, by one cell each way, by several,
-// diagonally, by more than the view, at the map's edges, with a tile that
-// reaches across its neighbours and a route leg that is too far away to draw
+// diagonally, by more than the view, at the map's edges, with sprites that
+// reach across their neighbours and a route leg that is too far away to draw
 // on one side of the move and near enough on the other.
 TEST_F(LoopTest, ShiftedMapPictureEqualsTheMapDrawnAgain) {
     Reusing reusing;
@@ -87,8 +87,14 @@ TEST_F(LoopTest, ShiftedMapPictureEqualsTheMapDrawnAgain) {
     listSelection[ModeRoutes] = 3;
     listSelection[ModeTargets] = 4;
     mission.routes[3].x[5] = 400;  // its legs are drawn from a view at column 20 on, not from 19
+    // Sprites reaching well into the cells right of and below their own: a
+    // tile (later tiles cover most of it) and an object, drawn after every
+    // cell, with holes.
     uint8_t* wide = solidSprite(47, 30, 9);
     std::swap(wide, terrainTiles[2]);
+    uint8_t* wideObject = solidSprite(45, 36, 30);
+    for (int i = 0; i < 45 * 36; i += 3) wideObject[3 + i] = 0;
+    std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
     struct Cell {
         int column, row;
     };
@@ -111,7 +117,9 @@ TEST_F(LoopTest, ShiftedMapPictureEqualsTheMapDrawnAgain) {
         }
     }
     std::swap(wide, terrainTiles[2]);
+    std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
     std::free(wide);
+    std::free(wideObject);
 }
 
 // The comparison of debug builds is live: a sprite changed in place, which
