@@ -89,30 +89,36 @@ TEST_F(LoopTest, ShiftedMapPictureEqualsTheMapDrawnAgain) {
     mission.routes[3].x[5] = 400;  // its legs are drawn from a view at column 20 on, not from 19
     // Sprites reaching well into the cells right of and below their own: a
     // tile (later tiles cover most of it) and an object, drawn after every
-    // cell, with holes.
+    // cell, with holes. Without them the route boxes near the top and left
+    // edges decide what is drawn again.
     uint8_t* wide = solidSprite(47, 30, 9);
-    std::swap(wide, terrainTiles[2]);
     uint8_t* wideObject = solidSprite(45, 36, 30);
     for (int i = 0; i < 45 * 36; i += 3) wideObject[3 + i] = 0;
-    std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
     struct Cell {
         int column, row;
     };
-    const Cell starts[] = {{5, 3}, {0, 0}, {87, 15}, {19, 5}};
+    const Cell starts[] = {{5, 3}, {0, 0}, {87, 15}, {19, 10}};
     const Cell moves[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {3, 0}, {0, -2}, {1, 1}, {-2, 1}, {13, 0}, {-20, 9}};
     pass();
-    for (int16_t mode = 0; mode < 5; mode++) {
-        currentMode = mode;
-        for (const Cell& start : starts) {
-            for (const Cell& move : moves) {
-                scrollColumn = static_cast<int16_t>(start.column + 12);
-                scrollRow = static_cast<int16_t>(start.row + 9);
-                pass();
-                scrollColumn = static_cast<int16_t>(scrollColumn + move.column);
-                scrollRow = static_cast<int16_t>(scrollRow + move.row);
-                const std::vector<uint8_t> moved = pass();
-                EXPECT_TRUE(moved == plainFrame()) << "mode " << mode << " from " << start.column << ","
-                                                   << start.row << " by " << move.column << "," << move.row;
+    for (bool wideSprites : {false, true}) {
+        if (wideSprites) {
+            std::swap(wide, terrainTiles[2]);
+            std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
+        }
+        for (int16_t mode = 0; mode < 5; mode++) {
+            currentMode = mode;
+            for (const Cell& start : starts) {
+                for (const Cell& move : moves) {
+                    scrollColumn = static_cast<int16_t>(start.column + 12);
+                    scrollRow = static_cast<int16_t>(start.row + 9);
+                    pass();
+                    scrollColumn = static_cast<int16_t>(scrollColumn + move.column);
+                    scrollRow = static_cast<int16_t>(scrollRow + move.row);
+                    const std::vector<uint8_t> moved = pass();
+                    EXPECT_TRUE(moved == plainFrame())
+                        << (wideSprites ? "wide sprites, " : "") << "mode " << mode << " from " << start.column
+                        << "," << start.row << " by " << move.column << "," << move.row;
+                }
             }
         }
     }
