@@ -144,4 +144,21 @@ TEST_F(LoopTest, ChangedPictureBehindTheKeptOneIsCaught) {
         "kept map picture differs");
 }
 
+// ... and so is the one of a shifted picture: the same change, then the view
+// moved by a column, the tile still in view.
+TEST_F(LoopTest, ChangedPictureBehindTheShiftedOneIsCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            mapLayerChecking = true;
+            buildHeavyMission(mission);
+            pass();
+            uint8_t* tile = terrainTiles[mission.terrainPlane[5]];
+            for (int i = 0; i < spriteWidth(tile) * spriteHeight(tile); i++) tile[3 + i] ^= 0x0F;
+            scrollColumn++;
+            pass();
+        },
+        "shifted map picture differs");
+}
+
 }  // namespace
