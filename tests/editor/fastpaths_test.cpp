@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/frame.h"
+#include "editor/selection.h"
 #include "heavy_mission.h"
 #include "loop_fixture.h"
 
@@ -34,6 +35,30 @@ TEST_F(LoopTest, HeavyMissionDrawsTheSameInEveryMode) {
         const std::vector<uint8_t> fast = passFrame(false, mode);
         EXPECT_TRUE(fast == passFrame(true, mode)) << "mode " << mode;
     }
+}
+
+// A floating stamp shows the map through every other pixel of its cells: at
+// cells of both parities, and cut at the view's right and bottom edges.
+TEST_F(LoopTest, FloatingStampDrawsTheSameAsPlainly) {
+    buildHeavyMission(mission);
+    selectionDragBegin(1, 1);
+    selectionDragTo(5, 3);
+    selectionDragFinish(5, 3);
+    ASSERT_TRUE(copySelection() && pasteBegin());
+    for (int vc : {0, 1, 4, 11, 13}) {
+        for (int vr : {0, 3, 9}) {
+            std::vector<uint8_t> frames[2];
+            for (bool plain : {false, true}) {
+                PlainDrawing p(plain);
+                headlessScript({stepAt(cellX(vc, 3), cellY(vr, 5)), stepAt(cellX(vc, 3), cellY(vr, 5))});
+                mainLoopPass();
+                mainLoopPass();
+                frames[plain] = headlessFrames().back().pixels;
+            }
+            EXPECT_TRUE(frames[0] == frames[1]) << "stamp at " << vc << "," << vr;
+        }
+    }
+    ASSERT_TRUE(stampFloating());
 }
 
 // Sprites of every width up to 40 with random transparent pixels, and route
