@@ -110,7 +110,15 @@ void BM_MainLoopPassRedrawUnder(benchmark::State& state) {
     static const char* names[4] = {"selection", "stamp", "stroke", "doctor"};
     state.SetLabel(std::string(names[over]) + (state.range(1) == ModeRoutes ? " routes" : " terrain"));
 }
-BENCHMARK(BM_MainLoopPassRedrawUnder)->ArgsProduct({{0, 1, 2, 3}, {ModeTerrain, ModeRoutes}});
+// Strokes are drawn in the terrain and walls modes only.
+BENCHMARK(BM_MainLoopPassRedrawUnder)
+    ->Args({0, ModeTerrain})
+    ->Args({1, ModeTerrain})
+    ->Args({2, ModeTerrain})
+    ->Args({3, ModeTerrain})
+    ->Args({0, ModeRoutes})
+    ->Args({1, ModeRoutes})
+    ->Args({3, ModeRoutes});
 
 // From the program's start to its first frame and the help picture's, with
 // every sprite and the font read from the archive.
