@@ -1,7 +1,9 @@
 // The map part of the editor screen (terrain, walls, objects, targets, routes)
 // drawn once and shown again while nothing it depends on changes: most passes
 // only move the pointer, and the heaviest mission's routes alone take far
-// longer to draw than the rest of a pass.
+// longer to draw than the rest of a pass. A view moved by whole cells shifts
+// the kept picture and draws again only what lies near the uncovered side and
+// the edges.
 #pragma once
 
 #include <cstdint>
