@@ -4,12 +4,17 @@
 // start-up up to the first frames.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "../tests/editor/heavy_mission.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "devices/platform.h"
 #include "devices/platform_headless.h"
 #include "editor/editor.h"
+#include "editor/problemmark.h"
+#include "editor/selection.h"
+#include "editor/strokes.h"
 #include "graphics/frame.h"
 #include "resources/archive.h"
 
@@ -66,6 +71,54 @@ BENCHMARK(BM_MainLoopPass)->DenseRange(0, 4);
 
 void BM_MainLoopPassRedraw(benchmark::State& state) { heavyMissionPasses(state, true); }
 BENCHMARK(BM_MainLoopPassRedraw)->DenseRange(0, 4);
+
+// The view moving a column every pass under each thing drawn over the map:
+// a selection frame, a floating stamp, a stroke's preview, the doctor's mark
+// on a cell; in the terrain and the routes mode.
+void BM_MainLoopPassRedrawUnder(benchmark::State& state) {
+    startHeadless();
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    currentMode = static_cast<int16_t>(state.range(1));
+    const int64_t over = state.range(0);
+    if (over == 0 || over == 1) {
+        selectionDragBegin(14, 2);
+        selectionDragTo(19, 6);
+        selectionDragFinish(19, 6);
+        if (over == 1 && !(copySelection() && pasteBegin())) state.SkipWithError("no stamp");
+    } else if (over == 2) {
+        if (!strokeBegin(14, 3, true)) state.SkipWithError("no stroke");
+        strokeDragTo(20, 7);
+    } else {
+        MissionProblem problem{};
+        problem.column = 16;
+        problem.row = 4;
+        problem.route = problem.target = -1;
+        goToProblem(problem);
+        currentMode = static_cast<int16_t>(state.range(1));
+    }
+    int n = 0;
+    for (auto _ : state) {
+        scrollColumn = static_cast<int16_t>(24 + (n++ & 1));
+        headlessAppend(restingPointer());
+        mainLoopPass();
+        headlessClearFrames();
+        benchmark::ClobberMemory();
+    }
+    const bool on[4] = {selectionActive(), stampFloating(), strokeUnderWay(), problemMarkShowing()};
+    if (!on[over]) state.SkipWithError("the overlay went");
+    static const char* names[4] = {"selection", "stamp", "stroke", "doctor"};
+    state.SetLabel(std::string(names[over]) + (state.range(1) == ModeRoutes ? " routes" : " terrain"));
+}
+// Strokes are drawn in the terrain and walls modes only.
+BENCHMARK(BM_MainLoopPassRedrawUnder)
+    ->Args({0, ModeTerrain})
+    ->Args({1, ModeTerrain})
+    ->Args({2, ModeTerrain})
+    ->Args({3, ModeTerrain})
+    ->Args({0, ModeRoutes})
+    ->Args({1, ModeRoutes})
+    ->Args({3, ModeRoutes});
 
 // From the program's start to its first frame and the help picture's, with
 // every sprite and the font read from the archive.

@@ -39,6 +39,21 @@ ObjectSlotState slotsAfter;  // the slots as the drawing left them
 bool valid = false;          // before, after and the inputs belong together
 bool drawing = false;        // the caller is drawing the map now
 bool comparing = false;      // ... and its picture should equal the kept one
+bool shiftable = false;      // only the view moved since the kept picture
+bool groundPlain = false;    // before holds one colour under the map's part
+int16_t shiftColumns, shiftRows;
+uint8_t shifted[FrameSize];  // checking: the frame as shifting made it
+ObjectSlotState slotsShifted;
+bool comparingShift = false;  // ... and the full drawing is compared with it
+
+constexpr int MapPartWidth = 300, MapPartHeight = 170;
+
+bool plainGround(const uint8_t* frame) {
+    for (int y = 0; y < MapPartHeight; y++)
+        for (int x = 0; x < MapPartWidth; x++)
+            if (frame[y * FrameWidth + x] != frame[0]) return false;
+    return true;
+}
 
 void takeInputs(Inputs& in, int16_t originColumn, int16_t originRow, int16_t mode) {
     std::memset(&in, 0, sizeof in);
@@ -59,7 +74,7 @@ void takeInputs(Inputs& in, int16_t originColumn, int16_t originRow, int16_t mod
 }  // namespace
 
 bool mapLayerReuse(int16_t originColumn, int16_t originRow, int16_t mode) {
-    drawing = comparing = false;
+    drawing = comparing = comparingShift = shiftable = false;
     // The plain primitives are the reference the fast paths are checked
     // against: they always draw.
     if (plainDrawing) return false;
@@ -80,11 +95,49 @@ bool mapLayerReuse(int16_t originColumn, int16_t originRow, int16_t mode) {
         drawing = false;
         return true;
     }
+    // Only the view moved (the slots count the objects of the cells in view).
+    if (valid && !inputsSame && missionSame && frameSame && groundPlain) {
+        Inputs moved;
+        std::memcpy(&moved, &fresh, sizeof moved);
+        moved.originColumn = kept.originColumn;
+        moved.originRow = kept.originRow;
+        std::memcpy(&moved.slots, &kept.slots, sizeof moved.slots);
+        shiftable = std::memcmp(&moved, &kept, sizeof moved) == 0;
+        shiftColumns = static_cast<int16_t>(originColumn - kept.originColumn);
+        shiftRows = static_cast<int16_t>(originRow - kept.originRow);
+    }
     valid = false;
     if (!inputsSame) std::memcpy(&kept, &fresh, sizeof kept);  // padding too, as compared
     if (!missionSame) std::memcpy(&keptMission, &mission, sizeof(Mission));
-    if (!frameSame) std::memcpy(before, BackBuffer, FrameSize);
+    if (!frameSame) {
+        std::memcpy(before, BackBuffer, FrameSize);
+        groundPlain = plainGround(before);
+    }
     return false;
+}
+
+bool mapLayerShift(int16_t& columns, int16_t& rows) {
+    if (!shiftable || !drawing || comparing) return false;
+    columns = shiftColumns;
+    rows = shiftRows;
+    return true;
+}
+
+bool mapLayerShiftFill(const MapRect& keep) {
+    if (!shiftable || !drawing || comparing) return false;
+    shiftable = false;
+    const int dx = shiftColumns * 21, dy = shiftRows * 17;
+    for (int y = keep.y0; y < keep.y1; y++)
+        std::memcpy(BackBuffer + y * FrameWidth + keep.x0, after + (y + dy) * FrameWidth + keep.x0 + dx,
+                    static_cast<size_t>(keep.x1 - keep.x0));
+    if (!mapLayerChecking) return false;
+    // Kept aside, and the map drawn in full on the same ground to compare.
+    std::memcpy(shifted, BackBuffer, FrameSize);
+    saveObjectSlots(slotsShifted);
+    std::memcpy(BackBuffer, before, FrameSize);
+    restoreObjectSlots(fresh.slots);
+    comparing = comparingShift = true;
+    return true;
 }
 
 void mapLayerKeep() {
@@ -93,15 +146,20 @@ void mapLayerKeep() {
     if (comparing) {
         ObjectSlotState slots;
         saveObjectSlots(slots);
-        if (std::memcmp(BackBuffer, after, FrameSize) != 0 || std::memcmp(&slots, &slotsAfter, sizeof slots) != 0) {
-            std::fprintf(stderr, "The kept map picture differs from the map drawn again.\n");
+        const uint8_t* picture = comparingShift ? shifted : after;
+        const ObjectSlotState& left = comparingShift ? slotsShifted : slotsAfter;
+        if (std::memcmp(BackBuffer, picture, FrameSize) != 0 || std::memcmp(&slots, &left, sizeof slots) != 0) {
+            std::fprintf(stderr, "The %s map picture differs from the map drawn again.\n",
+                         comparingShift ? "shifted" : "kept");
             std::abort();
         }
-        return;
+        comparing = false;
+        if (!comparingShift) return;
+        comparingShift = false;
     }
     std::memcpy(after, BackBuffer, FrameSize);
     saveObjectSlots(slotsAfter);
     valid = true;
 }
 
-void mapLayerForget() { valid = drawing = comparing = false; }
+void mapLayerForget() { valid = drawing = comparing = comparingShift = shiftable = false; }

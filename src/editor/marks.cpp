@@ -1,6 +1,8 @@
 #include "editor/marks.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "devices/platform.h"
@@ -65,8 +67,29 @@ void keepMapPixels(int x0, int y0, int x1, int y1) {
 
 void checkerMapPixels(int x0, int y0, int x1, int y1) {
     x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, ViewRight), y1 = std::min(y1, ViewBottom);
-    for (int y = y0; y <= y1; y++)
-        for (int x = x0 + ((x0 + y + 1) & 1); x <= x1; x += 2) BackBuffer[y * FrameWidth + x] = kept[y * (ViewRight + 1) + x];
+    if (plainDrawing || std::endian::native != std::endian::little) {
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0 + ((x0 + y + 1) & 1); x <= x1; x += 2)
+                BackBuffer[y * FrameWidth + x] = kept[y * (ViewRight + 1) + x];
+        return;
+    }
+    // The pixels taken are those with x + y odd: eight at a time, through a
+    // mask of every other byte, then the row's last few one by one.
+    for (int y = y0; y <= y1; y++) {
+        uint8_t* to = BackBuffer + y * FrameWidth;
+        const uint8_t* from = kept + y * (ViewRight + 1);
+        int x = x0;
+        for (; x + 8 <= x1 + 1; x += 8) {
+            const uint64_t mask = ((x + y) & 1) ? 0x00FF00FF00FF00FFull : 0xFF00FF00FF00FF00ull;
+            uint64_t a, b;
+            std::memcpy(&a, to + x, 8);
+            std::memcpy(&b, from + x, 8);
+            a = (a & ~mask) | (b & mask);
+            std::memcpy(to + x, &a, 8);
+        }
+        for (; x <= x1; x++)
+            if ((x + y) & 1) to[x] = from[x];
+    }
 }
 
 bool cellRectPixels(int c0, int r0, int c1, int r1, int originColumn, int originRow, int& x0, int& y0, int& x1,

@@ -29,6 +29,8 @@ constexpr int CellWidth = 21;
 constexpr int CellHeight = 17;
 constexpr int ViewColumns = 14;
 constexpr int ViewRows = 10;
+// Route legs with a pixel farther out than this are not drawn (see routeLeg).
+constexpr int FarAway = 8000;
 
 // The cell under the pointer: the row number keeps clear of a column number
 // of two or three digits, which would otherwise run into it.
@@ -79,6 +81,126 @@ void drawSelectedName(int16_t mode) {
     if (146 + width + 6 <= sizeX) drawLabel(146, 171, shown);
 }
 
+// A pass whose view moved by whole cells takes keepRect from the kept picture,
+// shifted: everything anchored to a cell draws within reach of the cell's
+// corner (right and down, never left or up), and route boxes land the same
+// wherever their corner is inside the map's part, so inside keepRect the
+// frame drawn again equals the old one moved. What lies wholly inside
+// keepRect is left out of the drawing.
+bool keeping = false;
+MapRect keepRect;
+int reachX = 0, reachY = 0;
+int16_t labelWidth = 0, labelHeight = 0;
+
+bool kept(int x, int y, int w, int h) {
+    return keeping && x >= keepRect.x0 && y >= keepRect.y0 && x + w <= keepRect.x1 && y + h <= keepRect.y1;
+}
+
+// A missing sprite draws nothing, so it may as well be left out.
+bool keptSprite(const uint8_t* sprite, int x, int y) {
+    return !sprite || kept(x, y, spriteWidth(sprite), spriteHeight(sprite));
+}
+
+void reachOf(const uint8_t* sprite, int dx, int dy) {
+    if (!sprite) return;
+    reachX = std::max(reachX, dx + spriteWidth(sprite));
+    reachY = std::max(reachY, dy + spriteHeight(sprite));
+}
+
+// How far right and down of a cell's corner its terrain, walls, objects (in
+// any slot, with a route's mark), target marker and number can draw.
+void measureReach() {
+    reachX = reachY = 0;
+    for (const uint8_t* tile : terrainTiles) reachOf(tile, 0, 0);
+    for (const auto& pieces : wallSprites) {
+        reachOf(pieces[0], 0, 13);
+        reachOf(pieces[1], 15, 0);
+    }
+    const int slotX = *std::max_element(slotOffsetX, slotOffsetX + 7);
+    const int slotY = *std::max_element(slotOffsetY, slotOffsetY + 7);
+    for (const uint8_t* sprite : objectSprites) reachOf(sprite, slotX, slotY);
+    reachX = std::max(reachX, slotX + 3 + 6);
+    reachY = std::max(reachY, slotY + 2 + 6);
+    for (const uint8_t* marker : targetMarkers) reachOf(marker, 2, 2);
+    numberReach(editorFont, 3, 1, labelWidth, labelHeight);  // targets are numbered up to 100
+    reachX = std::max<int>(reachX, labelWidth);
+    reachY = std::max<int>(reachY, labelHeight);
+}
+
+// The longest run of [0, size) whose pixels p are inside [low, end) both here
+// and moved by shift (with routes drawn and a shift low is 8: route boxes
+// with a corner at 0 or past the map's part are left out), and which no cell in view at only one of the two views
+// (count cells of step pixels) reaches.
+bool keptRun(int size, int low, int end, int step, int count, int shift, int reach, int16_t& from, int16_t& to) {
+    bool ok[FrameWidth];
+    for (int p = 0; p < size; p++) ok[p] = p >= low && p < end && p + shift >= low && p + shift < end;
+    const int cells = shift / step;
+    for (int i = -count - 2; i < 2 * count + 2; i++) {
+        const bool now = i >= 0 && i < count, then = i + cells >= 0 && i + cells < count;
+        if (now == then) continue;
+        for (int p = std::max(0, step * i); p < std::min(size, step * i + reach); p++) ok[p] = false;
+    }
+    int best = 0;
+    for (int p = 0; p < size;) {
+        if (!ok[p]) {
+            p++;
+            continue;
+        }
+        int q = p;
+        while (q < size && ok[q]) q++;
+        if (q - p > best) {
+            best = q - p;
+            from = static_cast<int16_t>(p);
+            to = static_cast<int16_t>(q);
+        }
+        p = q;
+    }
+    return best > 0;
+}
+
+// A leg skipped as far away (see routeLeg) draws in neither view: every
+// point of the routes drawn lies near enough in both.
+bool noFarLegs(int originColumn, int originRow, int16_t mode, int columns, int rows) {
+    if (mode < ModeObjects) return true;
+    int loX = INT16_MAX, hiX = INT16_MIN, loY = INT16_MAX, hiY = INT16_MIN;
+    const int count = boundedCount(mission.routeCount, RouteCapacity);
+    for (int r = 0; r < count; r++) {
+        if (mode != ModeRoutes && r != listSelection[3]) continue;
+        const Route& route = mission.routes[r];
+        const int n = boundedCount(route.pointCount, RoutePointCapacity);
+        for (int p = 0; p < n; p++) {
+            loX = std::min<int>(loX, route.x[p]);
+            hiX = std::max<int>(hiX, route.x[p]);
+            loY = std::min<int>(loY, route.y[p]);
+            hiY = std::max<int>(hiY, route.y[p]);
+        }
+    }
+    if (loX > hiX) return true;
+    auto near = [](int lo, int hi, int origin, int step, int centre) {
+        return (lo - origin) * step + centre >= -FarAway && (hi - origin) * step + centre <= FarAway;
+    };
+    return near(loX, hiX, originColumn, CellWidth, 10) && near(loX, hiX, originColumn - columns, CellWidth, 10) &&
+           near(loY, hiY, originRow, CellHeight, 8) && near(loY, hiY, originRow - rows, CellHeight, 8);
+}
+
+// Whether this pass shifts the kept picture, and the part it then gives.
+bool startKeeping(int16_t originColumn, int16_t originRow, int16_t mode) {
+    keeping = false;
+    int16_t columns = 0, rows = 0;
+    if (!mapLayerShift(columns, rows)) return false;
+    if (!noFarLegs(originColumn, originRow, mode, columns, rows)) return false;
+    measureReach();
+    MapRect r{};
+    const bool routes = mode >= ModeObjects && boundedCount(mission.routeCount, RouteCapacity) > 0;
+    // Along an axis the view did not move, a box is drawn in both or neither.
+    const int lowX = routes && columns != 0 ? 8 : 0, lowY = routes && rows != 0 ? 8 : 0;
+    if (!keptRun(FrameWidth, lowX, 300, CellWidth, ViewColumns, columns * CellWidth, reachX, r.x0, r.x1)) return false;
+    if (!keptRun(FrameHeight, lowY, 170, CellHeight, ViewRows, rows * CellHeight, reachY, r.y0, r.y1)) return false;
+    keepRect = r;
+    keeping = true;
+    return true;
+}
+
 void drawMapCells(int originColumn, int originRow) {
     const int width = mission.width, height = mission.height;
     for (int i = 0; i < ViewColumns; i++) {
@@ -88,9 +210,12 @@ void drawMapCells(int originColumn, int originRow) {
             const int c = row * width + column;
             if (c >= MapCapacity) continue;
             const int16_t x = static_cast<int16_t>(CellWidth * i), y = static_cast<int16_t>(CellHeight * j);
-            drawSprite(terrainTileOf(mission.terrainPlane[c]), BackBuffer, x, y);
-            drawSprite(wallPieceOf(mission.bottomWallPlane[c], 0), BackBuffer, x, static_cast<int16_t>(y + 13));
-            drawSprite(wallPieceOf(mission.rightWallPlane[c], 1), BackBuffer, static_cast<int16_t>(x + 15), y);
+            const uint8_t* tile = terrainTileOf(mission.terrainPlane[c]);
+            const uint8_t* bottom = wallPieceOf(mission.bottomWallPlane[c], 0);
+            const uint8_t* right = wallPieceOf(mission.rightWallPlane[c], 1);
+            if (!keptSprite(tile, x, y)) drawSprite(tile, BackBuffer, x, y);
+            if (!keptSprite(bottom, x, y + 13)) drawSprite(bottom, BackBuffer, x, static_cast<int16_t>(y + 13));
+            if (!keptSprite(right, x + 15, y)) drawSprite(right, BackBuffer, static_cast<int16_t>(x + 15), y);
         }
     }
 }
@@ -101,13 +226,15 @@ void drawObjects(int16_t originColumn, int16_t originRow, int16_t mode) {
         const ObjectEntry& o = mission.objects[n];
         int16_t i, j;
         if (!objectViewCell(o, originColumn, originRow, i, j)) continue;
-        const int s = takeObjectSlot(i, j);
+        const int s = takeObjectSlot(i, j);  // also for one left to the shifted picture
         const int16_t x = static_cast<int16_t>(CellWidth * i + slotOffsetX[s]);
         const int16_t y = static_cast<int16_t>(CellHeight * j + slotOffsetY[s]);
         // Units of the selected route carry a tinted mark under their sprite.
-        if (mode == ModeRoutes && isUnit(o.type) && mission.routeNumbers[n] == listSelection[ModeRoutes] + 1)
+        if (mode == ModeRoutes && isUnit(o.type) && mission.routeNumbers[n] == listSelection[ModeRoutes] + 1 &&
+            !kept(x + 3, y + 2, 6, 6))
             tintBox(static_cast<int16_t>(x + 3), static_cast<int16_t>(y + 2), 6, 6, BackBuffer, tintTableA);
-        drawSprite(objectSpriteOf(o.type), BackBuffer, x, y);
+        const uint8_t* sprite = objectSpriteOf(o.type);
+        if (!keptSprite(sprite, x, y)) drawSprite(sprite, BackBuffer, x, y);
     }
 }
 
@@ -119,10 +246,13 @@ void drawTargets(int originColumn, int originRow) {
         if (!targetCell(target, column, row)) continue;  // names no object, or no kind
         const int i = column - originColumn, j = row - originRow;
         if (i < 0 || i >= ViewColumns || j < 0 || j >= ViewRows) continue;
-        drawSprite(targetMarkerOf(target.kind), BackBuffer, static_cast<int16_t>(CellWidth * i + 2),
-                   static_cast<int16_t>(CellHeight * j + 2));
-        drawValue(static_cast<int16_t>(CellWidth * i), static_cast<int16_t>(CellHeight * j),
-                  static_cast<int16_t>(t + 1));
+        const uint8_t* marker = targetMarkerOf(target.kind);
+        if (!keptSprite(marker, CellWidth * i + 2, CellHeight * j + 2))
+            drawSprite(marker, BackBuffer, static_cast<int16_t>(CellWidth * i + 2),
+                       static_cast<int16_t>(CellHeight * j + 2));
+        if (!kept(CellWidth * i, CellHeight * j, labelWidth, labelHeight))
+            drawValue(static_cast<int16_t>(CellWidth * i), static_cast<int16_t>(CellHeight * j),
+                      static_cast<int16_t>(t + 1));
     }
 }
 
@@ -136,10 +266,14 @@ void routeLeg(int x0, int y0, int x1, int y1, const uint8_t* table) {
     if (std::max(x0, x1) < -Margin || std::min(x0, x1) > 300 + Margin || std::max(y0, y1) < -Margin ||
         std::min(y0, y1) > 170 + Margin)
         return;
-    constexpr int FarAway = 8000;
     if (std::min({x0, x1, y0, y1}) < -FarAway || std::max({x0, x1, y0, y1}) > FarAway) return;
-    drawRouteLeg(static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
-                 static_cast<int16_t>(y1), BackBuffer, table);
+    if (keeping)
+        drawRouteLegAround(static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
+                           static_cast<int16_t>(y1), BackBuffer, table, keepRect.x0, keepRect.y0, keepRect.x1,
+                           keepRect.y1);
+    else
+        drawRouteLeg(static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
+                     static_cast<int16_t>(y1), BackBuffer, table);
 }
 
 void drawRoutes(int originColumn, int originRow, int16_t mode) {
@@ -159,6 +293,13 @@ void drawRoutes(int originColumn, int originRow, int16_t mode) {
     }
 }
 
+void drawMap(int16_t originColumn, int16_t originRow, int16_t mode) {
+    drawMapCells(originColumn, originRow);
+    drawObjects(originColumn, originRow, mode);
+    drawTargets(originColumn, originRow);
+    drawRoutes(originColumn, originRow, mode);
+}
+
 }  // namespace
 
 void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int16_t kind) {
@@ -174,10 +315,10 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
         drawOverview(originColumn, originRow);
         drawSelectionOverview(originColumn, originRow);
     } else if (!mapLayerReuse(originColumn, originRow, mode)) {
-        drawMapCells(originColumn, originRow);
-        drawObjects(originColumn, originRow, mode);
-        drawTargets(originColumn, originRow);
-        drawRoutes(originColumn, originRow, mode);
+        const bool shifting = startKeeping(originColumn, originRow, mode);
+        drawMap(originColumn, originRow, mode);
+        keeping = false;
+        if (shifting && mapLayerShiftFill(keepRect)) drawMap(originColumn, originRow, mode);
         mapLayerKeep();
     }
     // Over the map picture, never part of it: what is selected, dragged or floats.

@@ -171,20 +171,12 @@ static void tintRouteBox(int x, int y, int size, uint8_t* frame, const uint8_t* 
     }
 }
 
-// Calls box(x, y, size) for the leg's 8 x 8 start box and then for each 4 x 4
-// box along it that can show, as the plain walk takes them.
+// Calls box(x, y, size) for each 4 x 4 box along a leg of length len > 0
+// whose step off is in [first, last) and a multiple of 8, as the plain walk
+// takes them (first is a multiple of 8).
 template <typename Box>
-static void walkRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, Box box) {
-    const int16_t len = static_cast<int16_t>(std::abs(x0 - x1) + std::abs(y0 - y1));
-    box(x0 - 4, y0 - 4, 8);
-    if (len <= 0) return;
-    double from = 0, to = len;
-    visibleSteps(x0, x1 - x0, len, 3, 301, from, to);
-    visibleSteps(y0, y1 - y0, len, 3, 171, from, to);
-    if (to < from) return;
-    int32_t first = static_cast<int32_t>(std::floor(from / 8)) * 8 - 8;
-    if (first < 0) first = 0;
-    const int32_t last = std::min<int32_t>(len, static_cast<int32_t>(std::ceil(to)) + 8);
+static void walkRouteSteps(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int32_t len, int32_t first, int32_t last,
+                           Box box) {
     // off * d / len truncated toward zero, for both axes, stepped along the
     // leg without dividing at every box.
     struct Axis {
@@ -207,6 +199,37 @@ static void walkRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, Box box
         box(x0 + ax.sign * ax.q - 2, y0 + ay.sign * ay.q - 2, 4);
 }
 
+// The least whole number not below v >= 0.
+static inline int32_t ceilOf(double v) {
+    const int32_t whole = static_cast<int32_t>(v);
+    return whole + (v > whole ? 1 : 0);
+}
+
+// The leg's length, and the steps [first, last) whose box can show.
+static bool visibleRange(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int32_t& len, int32_t& first,
+                         int32_t& last) {
+    len = static_cast<int16_t>(std::abs(x0 - x1) + std::abs(y0 - y1));
+    if (len <= 0) return false;
+    double from = 0, to = len;
+    visibleSteps(x0, x1 - x0, len, 3, 301, from, to);
+    visibleSteps(y0, y1 - y0, len, 3, 171, from, to);
+    if (to < from) return false;
+    // 0 <= from <= to <= len here: whole parts by truncation, cheaper than floor and ceil.
+    first = static_cast<int32_t>(from) / 8 * 8 - 8;
+    if (first < 0) first = 0;
+    last = std::min<int32_t>(len, ceilOf(to) + 8);
+    return true;
+}
+
+// Calls box(x, y, size) for the leg's 8 x 8 start box and then for each 4 x 4
+// box along it that can show, as the plain walk takes them.
+template <typename Box>
+static void walkRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, Box box) {
+    box(x0 - 4, y0 - 4, 8);
+    int32_t len, first, last;
+    if (visibleRange(x0, y0, x1, y1, len, first, last)) walkRouteSteps(x0, y0, x1, y1, len, first, last, box);
+}
+
 void drawRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table) {
     if (plainDrawing) {
         const int16_t len = static_cast<int16_t>(std::abs(x0 - x1) + std::abs(y0 - y1));
@@ -219,4 +242,38 @@ void drawRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame
         return;
     }
     walkRouteLeg(x0, y0, x1, y1, [&](int x, int y, int size) { tintRouteBox(x, y, size, frame, table); });
+}
+
+void drawRouteLegAround(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table,
+                        int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    auto box = [&](int x, int y, int size) {
+        if (x >= left && y >= top && x + size <= right && y + size <= bottom) return;
+        tintRouteBox(x, y, size, frame, table);
+    };
+    // Every box of a leg lies within 4 pixels of its ends' span.
+    if (std::min(x0, x1) - 4 >= left && std::min(y0, y1) - 4 >= top && std::max(x0, x1) + 4 <= right &&
+        std::max(y0, y1) + 4 <= bottom)
+        return;
+    box(x0 - 4, y0 - 4, 8);
+    int32_t len, first, last;
+    if (!visibleRange(x0, y0, x1, y1, len, first, last)) return;
+    // The steps whose true centre lies 4 pixels or more inside the rectangle:
+    // a box's corner is within a pixel of it, so the whole box is inside and
+    // the walk passes over them.
+    double from = 0, to = len;
+    if (right - left < 10 || bottom - top < 10) to = -1;  // no such steps
+    visibleSteps(x0, x1 - x0, len, left + 5, right - 5, from, to);
+    visibleSteps(y0, y1 - y0, len, top + 5, bottom - 5, from, to);
+    if (to < from) {
+        walkRouteSteps(x0, y0, x1, y1, len, first, last, box);
+        return;
+    }
+    const int32_t skipFrom = std::max(first, ceilOf(from / 8) * 8);
+    const int32_t skipTo = std::min(last, static_cast<int32_t>(to) / 8 * 8 + 8);
+    if (skipFrom >= skipTo) {
+        walkRouteSteps(x0, y0, x1, y1, len, first, last, box);
+        return;
+    }
+    walkRouteSteps(x0, y0, x1, y1, len, first, skipFrom, box);
+    walkRouteSteps(x0, y0, x1, y1, len, skipTo, last, box);
 }

@@ -26,3 +26,7 @@ void drawSprite(const uint8_t* sprite, uint8_t* frame, int16_t x, int16_t y);
 void tintRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* frame, const uint8_t* table);
 void tintBox(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t* frame, const uint8_t* table);
 void drawRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table);
+// The same leg less every box that lies wholly inside [left, right) x [top,
+// bottom): a part of the frame that something else fills afterwards.
+void drawRouteLegAround(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table,
+                        int16_t left, int16_t top, int16_t right, int16_t bottom);

@@ -96,6 +96,19 @@ void drawTextClipped(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, 
     }
 }
 
+void numberReach(const uint8_t* font, int digits, int16_t spacing, int16_t& width, int16_t& height) {
+    int widest = 0, tallest = 0, step = 0;
+    for (int d = 0; d < 10; d++) {
+        const uint8_t* g = glyph(font, 27 + d);
+        if (!g) continue;
+        widest = std::max(widest, spriteWidth(g));
+        tallest = std::max(tallest, spriteHeight(g));
+        step = std::max(step, advance(g, spacing));
+    }
+    width = static_cast<int16_t>(std::max(0, (digits - 1) * step) + widest);
+    height = static_cast<int16_t>(tallest);
+}
+
 void drawNumber(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, int16_t n, int16_t spacing) {
     if (n < 0) n = 0;  // no sign: the numbers shown are counts and sizes
     int digits[5];

@@ -20,6 +20,9 @@ void measureText(const uint8_t* font, const char* text, int n, int16_t spacing, 
 void drawTextClipped(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, const char* text, int16_t spacing,
                      int16_t right);
 void drawNumber(int16_t x, int16_t y, uint8_t* frame, const uint8_t* font, int16_t n, int16_t spacing);
+// How far right of and below (x, y) drawNumber can draw a number of at most
+// the given digits: a bound, not the exact size.
+void numberReach(const uint8_t* font, int digits, int16_t spacing, int16_t& width, int16_t& height);
 int editTextField(int16_t x, int16_t y, int8_t pad, uint8_t height, uint8_t* frame, const uint8_t* font,
                   char* text, int maxLength, int maxWidth, uint8_t background, uint8_t cursorColour,
                   int16_t spacing);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/frame.h"
+#include "editor/selection.h"
 #include "heavy_mission.h"
 #include "loop_fixture.h"
 
@@ -34,6 +35,30 @@ TEST_F(LoopTest, HeavyMissionDrawsTheSameInEveryMode) {
         const std::vector<uint8_t> fast = passFrame(false, mode);
         EXPECT_TRUE(fast == passFrame(true, mode)) << "mode " << mode;
     }
+}
+
+// A floating stamp shows the map through every other pixel of its cells: at
+// cells of both parities, and cut at the view's right and bottom edges.
+TEST_F(LoopTest, FloatingStampDrawsTheSameAsPlainly) {
+    buildHeavyMission(mission);
+    selectionDragBegin(1, 1);
+    selectionDragTo(5, 3);
+    selectionDragFinish(5, 3);
+    ASSERT_TRUE(copySelection() && pasteBegin());
+    for (int vc : {0, 1, 4, 11, 13}) {
+        for (int vr : {0, 3, 9}) {
+            std::vector<uint8_t> frames[2];
+            for (bool plain : {false, true}) {
+                PlainDrawing p(plain);
+                headlessScript({stepAt(cellX(vc, 3), cellY(vr, 5)), stepAt(cellX(vc, 3), cellY(vr, 5))});
+                mainLoopPass();
+                mainLoopPass();
+                frames[plain] = headlessFrames().back().pixels;
+            }
+            EXPECT_TRUE(frames[0] == frames[1]) << "stamp at " << vc << "," << vr;
+        }
+    }
+    ASSERT_TRUE(stampFloating());
 }
 
 // Sprites of every width up to 40 with random transparent pixels, and route
@@ -71,6 +96,25 @@ TEST(FastPaths, SpritesAndRouteLegsAtTheEdges) {
         const int16_t y1 = static_cast<int16_t>(i % 4 == 1 ? y0 : far(rng));
         EXPECT_TRUE(both([&](uint8_t* f) { drawRouteLeg(x0, y0, x1, y1, f, table.data()); }))
             << x0 << "," << y0 << " to " << x1 << "," << y1;
+    }
+    // A leg drawn around a rectangle, the rectangle then taken from the whole
+    // leg: the whole leg's frame.
+    std::uniform_int_distribution<int> near(-60, 380), side(0, 320);
+    for (int i = 0; i < 2000; i++) {
+        const int16_t x0 = static_cast<int16_t>(i % 3 ? near(rng) : far(rng)), y0 = static_cast<int16_t>(near(rng));
+        const int16_t x1 = static_cast<int16_t>(i % 4 == 0 ? x0 : near(rng));
+        const int16_t y1 = static_cast<int16_t>(i % 4 == 1 ? y0 : (i % 5 ? near(rng) : far(rng)));
+        int16_t left = static_cast<int16_t>(side(rng)), right = static_cast<int16_t>(side(rng));
+        int16_t top = static_cast<int16_t>(side(rng) * 200 / 320), bottom = static_cast<int16_t>(side(rng) * 200 / 320);
+        if (left > right) std::swap(left, right);
+        if (top > bottom) std::swap(top, bottom);
+        std::vector<uint8_t> whole = base, around = base;
+        drawRouteLeg(x0, y0, x1, y1, whole.data(), table.data());
+        drawRouteLegAround(x0, y0, x1, y1, around.data(), table.data(), left, top, right, bottom);
+        for (int y = top; y < bottom; y++)
+            for (int x = left; x < right; x++) around[y * FrameWidth + x] = whole[y * FrameWidth + x];
+        EXPECT_TRUE(around == whole) << x0 << "," << y0 << " to " << x1 << "," << y1 << " around " << left << ","
+                                     << top << " to " << right << "," << bottom;
     }
 }
 

@@ -76,6 +76,58 @@ TEST_F(LoopTest, KeptMapPictureFollowsEveryChange) {
     std::free(spare);
 }
 
+// A view moved by whole cells shifts the kept picture and draws only what
+// the shift does not give: in every mode, by one cell each way, by several,
+// diagonally, by more than the view, at the map's edges, with sprites that
+// reach across their neighbours and a route leg that is too far away to draw
+// on one side of the move and near enough on the other.
+TEST_F(LoopTest, ShiftedMapPictureEqualsTheMapDrawnAgain) {
+    Reusing reusing;
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    listSelection[ModeTargets] = 4;
+    mission.routes[3].x[5] = 400;  // its legs are drawn from a view at column 20 on, not from 19
+    // Sprites reaching well into the cells right of and below their own: a
+    // tile (later tiles cover most of it) and an object, drawn after every
+    // cell, with holes. Without them the route boxes near the top and left
+    // edges decide what is drawn again.
+    uint8_t* wide = solidSprite(47, 30, 9);
+    uint8_t* wideObject = solidSprite(45, 36, 30);
+    for (int i = 0; i < 45 * 36; i += 3) wideObject[3 + i] = 0;
+    struct Cell {
+        int column, row;
+    };
+    const Cell starts[] = {{5, 3}, {0, 0}, {87, 15}, {19, 10}};
+    const Cell moves[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {3, 0}, {0, -2}, {1, 1}, {-2, 1}, {13, 0}, {-20, 9}};
+    pass();
+    for (bool wideSprites : {false, true}) {
+        if (wideSprites) {
+            std::swap(wide, terrainTiles[2]);
+            std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
+        }
+        for (int16_t mode = 0; mode < 5; mode++) {
+            currentMode = mode;
+            for (const Cell& start : starts) {
+                for (const Cell& move : moves) {
+                    scrollColumn = static_cast<int16_t>(start.column + 12);
+                    scrollRow = static_cast<int16_t>(start.row + 9);
+                    pass();
+                    scrollColumn = static_cast<int16_t>(scrollColumn + move.column);
+                    scrollRow = static_cast<int16_t>(scrollRow + move.row);
+                    const std::vector<uint8_t> moved = pass();
+                    EXPECT_TRUE(moved == plainFrame())
+                        << (wideSprites ? "wide sprites, " : "") << "mode " << mode << " from " << start.column
+                        << "," << start.row << " by " << move.column << "," << move.row;
+                }
+            }
+        }
+    }
+    std::swap(wide, terrainTiles[2]);
+    std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
+    std::free(wide);
+    std::free(wideObject);
+}
+
 // The comparison of debug builds is live: a sprite changed in place, which
 // nothing tells the kept picture about, stops the program.
 TEST_F(LoopTest, ChangedPictureBehindTheKeptOneIsCaught) {
@@ -90,6 +142,23 @@ TEST_F(LoopTest, ChangedPictureBehindTheKeptOneIsCaught) {
             pass();
         },
         "kept map picture differs");
+}
+
+// ... and so is the one of a shifted picture: the same change, then the view
+// moved by a column, the tile still in view.
+TEST_F(LoopTest, ChangedPictureBehindTheShiftedOneIsCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            mapLayerChecking = true;
+            buildHeavyMission(mission);
+            pass();
+            uint8_t* tile = terrainTiles[mission.terrainPlane[5]];
+            for (int i = 0; i < spriteWidth(tile) * spriteHeight(tile); i++) tile[3 + i] ^= 0x0F;
+            scrollColumn++;
+            pass();
+        },
+        "shifted map picture differs");
 }
 
 }  // namespace
