@@ -104,30 +104,39 @@ const QuestionButton QuestionThreeNo = {137, 80, 183, 90};
 const QuestionButton QuestionThreeCancel = {200, 80, 246, 90};
 const char* const QuestionThreeKeys = "Y OR ENTER: YES   N: NO   ESC: CANCEL";
 
-int askQuestionWithCancel(const char* text) {
+namespace {
+
+struct Choice {
+    const QuestionButton* button;
+    const char* caption;
+    int answer;
+};
+
+// The question's box, its buttons and its line of keys, until a click on a
+// button or an answering key; the screen then comes back as it was, so that
+// what follows (the file selector) is not drawn over the question's remains.
+// Y and Enter give yes, N gives no; Escape gives onEscape, or no when it is -1.
+int runQuestion(const char* text, const Choice* choices, int count, const char* keys, int yes, int no,
+                int onEscape) {
     ModalInput input;
     modalBegin(input, BackBuffer);
     static uint8_t under[FrameSize];
     std::memcpy(under, BackBuffer, FrameSize);
     labelledKeysClear();
     drawQuestionBox(text);
-    drawButton(QuestionThreeYes, "YES");
-    drawButton(QuestionThreeNo, "NO");
-    drawButton(QuestionThreeCancel, "CANCEL");
-    drawText(160, 95, BackBuffer, editorFont, QuestionThreeKeys, 1, 1);
+    for (int i = 0; i < count; i++) drawButton(*choices[i].button, choices[i].caption);
+    drawText(160, 95, BackBuffer, editorFont, keys, 1, 1);
 
     int answer = -1;
     int event = ModalNothing;
     while (answer < 0) {
         event = modalPass(input, BackBuffer);
         if (event == ModalClick) {
-            if (inside(QuestionThreeYes, mouseX, mouseY)) answer = AnswerYes;
-            if (inside(QuestionThreeNo, mouseX, mouseY)) answer = AnswerNo;
-            if (inside(QuestionThreeCancel, mouseX, mouseY)) answer = AnswerCancel;
+            for (int i = 0; i < count; i++)
+                if (inside(*choices[i].button, mouseX, mouseY)) answer = choices[i].answer;
         } else if (event != ModalNothing) {
             const int key = answerOfKey(event);
-            // Escape is the safe answer here: back to the work.
-            answer = event == ScanEscape ? AnswerCancel : key == 1 ? AnswerYes : key == 0 ? AnswerNo : -1;
+            answer = event == ScanEscape && onEscape >= 0 ? onEscape : key == 1 ? yes : key == 0 ? no : -1;
         }
     }
     modalEnd(BackBuffer, event);
@@ -135,32 +144,17 @@ int askQuestionWithCancel(const char* text) {
     return answer;
 }
 
+}  // namespace
+
+int askQuestionWithCancel(const char* text) {
+    const Choice choices[] = {{&QuestionThreeYes, "YES", AnswerYes},
+                              {&QuestionThreeNo, "NO", AnswerNo},
+                              {&QuestionThreeCancel, "CANCEL", AnswerCancel}};
+    // Escape is the safe answer here: back to the work.
+    return runQuestion(text, choices, 3, QuestionThreeKeys, AnswerYes, AnswerNo, AnswerCancel);
+}
+
 bool askQuestion(const char* text) {
-    ModalInput input;
-    modalBegin(input, BackBuffer);
-    // The screen comes back as it was, so that what follows a yes (the file
-    // selector) is not drawn over the question's remains.
-    static uint8_t under[FrameSize];
-    std::memcpy(under, BackBuffer, FrameSize);
-    labelledKeysClear();
-
-    drawQuestionBox(text);
-    drawButton(QuestionYes, "YES");
-    drawButton(QuestionNo, "NO");
-    drawText(160, 95, BackBuffer, editorFont, QuestionKeys, 1, 1);
-
-    int answer = -1;
-    int event = ModalNothing;
-    while (answer < 0) {
-        event = modalPass(input, BackBuffer);
-        if (event == ModalClick) {
-            if (inside(QuestionYes, mouseX, mouseY)) answer = 1;
-            if (inside(QuestionNo, mouseX, mouseY)) answer = 0;
-        } else if (event != ModalNothing) {
-            answer = answerOfKey(event);
-        }
-    }
-    modalEnd(BackBuffer, event);
-    std::memcpy(BackBuffer, under, FrameSize);
-    return answer == 1;
+    const Choice choices[] = {{&QuestionYes, "YES", 1}, {&QuestionNo, "NO", 0}};
+    return runQuestion(text, choices, 2, QuestionKeys, 1, 0, -1) == 1;
 }
