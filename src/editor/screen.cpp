@@ -16,6 +16,7 @@
 #include "editor/overview.h"
 #include "editor/panelnote.h"
 #include "editor/problemmark.h"
+#include "editor/routeboxes.h"
 #include "editor/selection.h"
 #include "editor/strokes.h"
 #include "graphics/frame.h"
@@ -276,8 +277,10 @@ void routeLeg(int x0, int y0, int x1, int y1, const uint8_t* table) {
                      static_cast<int16_t>(y1), BackBuffer, table);
 }
 
-void drawRoutes(int originColumn, int originRow, int16_t mode) {
+void drawRoutes(int16_t originColumn, int16_t originRow, int16_t mode) {
     if (mode < ModeObjects) return;
+    // A shifted picture's boxes come from those kept in map pixels.
+    if (keeping && routeBoxesAround(originColumn, originRow, mode, keepRect, BackBuffer)) return;
     const int count = boundedCount(mission.routeCount, RouteCapacity);
     for (int r = 0; r < count; r++) {
         const bool selected = r == listSelection[3];

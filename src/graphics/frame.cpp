@@ -136,18 +136,16 @@ void tintBox(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t* frame, const u
         tintRect(x, y, static_cast<int16_t>(x + w), static_cast<int16_t>(y + h), frame, table);
 }
 
-// The range of steps whose box can land in the view, found without walking
-// the leg: a box at step off is drawn only when its centre lies within
-// 3..301 x 3..171, and a centre is within a pixel of the straight line. The
-// range is widened by a step on each side, so only boxes that draw nothing
-// are left out and the picture is the same as walking every step.
-static void visibleSteps(int32_t a0, int32_t d, int32_t len, int32_t low, int32_t high, double& from, double& to) {
+// Along one axis of a leg (start a0, change d, length len): the steps whose
+// true centre lies within [low, high] are those between (low - a0) * k and
+// (high - a0) * k, k being len / d, taken once per leg so that each bound
+// costs a multiplication. Narrows [from, to] to them.
+static void narrowSteps(int32_t a0, int32_t d, double k, int32_t low, int32_t high, double& from, double& to) {
     if (d == 0) {
-        if (a0 < low - 1 || a0 > high + 1) to = -1;  // never inside
+        if (a0 < low || a0 > high) to = -1;  // never inside
         return;
     }
-    double t0 = static_cast<double>(low - 1 - a0) * len / d;
-    double t1 = static_cast<double>(high + 1 - a0) * len / d;
+    double t0 = (low - a0) * k, t1 = (high - a0) * k;
     if (t0 > t1) std::swap(t0, t1);
     from = std::max(from, t0);
     to = std::min(to, t1);
@@ -157,7 +155,7 @@ static void visibleSteps(int32_t a0, int32_t d, int32_t len, int32_t low, int32_
 // is within 1..299 x 1..169, it is at most 8 wide and tall): four pixels of a
 // row are read as one word, looked up and written back at once, which keeps
 // each row's lookups independent of one another.
-static void tintRouteBox(int x, int y, int size, uint8_t* frame, const uint8_t* table) {
+void tintRouteBox(int x, int y, int size, uint8_t* frame, const uint8_t* table) {
     if (!(x > 0 && x < 300 && y > 0 && y < 170)) return;
     uint8_t* p = frame + y * FrameWidth + x;
     for (int r = 0; r < size; r++, p += FrameWidth) {
@@ -171,32 +169,72 @@ static void tintRouteBox(int x, int y, int size, uint8_t* frame, const uint8_t* 
     }
 }
 
-// Calls box(x, y, size) for each 4 x 4 box along a leg of length len > 0
-// whose step off is in [first, last) and a multiple of 8, as the plain walk
-// takes them (first is a multiple of 8).
+namespace {
+
+// A leg from (x0, y0) to (x1, y1) as the plain walk takes it: a 4 x 4 box
+// every 8 steps of its length len, its centre off * d / len truncated toward
+// zero from the start on each axis.
+struct Leg {
+    int32_t x0, y0, len;
+    int32_t signX, qStepX, rStepX, ax;
+    int32_t signY, qStepY, rStepY, ay;
+    double kx, ky;  // len / d for each axis, 0 when the axis does not change
+};
+
+Leg legOf(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int32_t len) {
+    Leg g{};
+    g.x0 = x0;
+    g.y0 = y0;
+    g.len = len;
+    const int32_t dx = x1 - x0, dy = y1 - y0;
+    g.signX = dx < 0 ? -1 : 1;
+    g.signY = dy < 0 ? -1 : 1;
+    g.ax = dx < 0 ? -dx : dx;
+    g.ay = dy < 0 ? -dy : dy;
+    g.qStepX = 8 * g.ax / len;
+    g.rStepX = 8 * g.ax % len;
+    g.qStepY = 8 * g.ay / len;
+    g.rStepY = 8 * g.ay % len;
+    g.kx = dx ? static_cast<double>(len) / dx : 0;
+    g.ky = dy ? static_cast<double>(len) / dy : 0;
+    return g;
+}
+
+// The steps of the leg whose true centre lies within [xLow, xHigh] x [yLow,
+// yHigh], as [from, to]; to < from when there are none.
+void stepsWithin(const Leg& g, int32_t xLow, int32_t xHigh, int32_t yLow, int32_t yHigh, double& from,
+                 double& to) {
+    from = 0;
+    to = g.len;
+    narrowSteps(g.x0, g.signX * g.ax, g.kx, xLow, xHigh, from, to);
+    narrowSteps(g.y0, g.signY * g.ay, g.ky, yLow, yHigh, from, to);
+}
+
+}  // namespace
+
+// Calls box(x, y, 4) for each step off of the leg in [first, last) that is a
+// multiple of 8 (first is one), stepping the truncated quotients along
+// without dividing at every box.
 template <typename Box>
-static void walkRouteSteps(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int32_t len, int32_t first, int32_t last,
-                           Box box) {
-    // off * d / len truncated toward zero, for both axes, stepped along the
-    // leg without dividing at every box.
-    struct Axis {
-        int32_t sign, q, r, qStep, rStep;
-    };
-    auto axis = [&](int32_t d) {
-        const int32_t a = d < 0 ? -d : d;
-        return Axis{d < 0 ? -1 : 1, first * a / len, first * a % len, 8 * a / len, 8 * a % len};
-    };
-    auto next = [len](Axis& v) {
-        v.q += v.qStep;
-        v.r += v.rStep;
-        if (v.r >= len) {
-            v.r -= len;
-            v.q++;
+static void walkRouteSteps(const Leg& g, int32_t first, int32_t last, Box box) {
+    if (first >= last) return;
+    int32_t qx = first * g.ax / g.len, rx = first * g.ax % g.len;
+    int32_t qy = first * g.ay / g.len, ry = first * g.ay % g.len;
+    for (int32_t off = first; off < last; off += 8) {
+        box(g.x0 + g.signX * qx - 2, g.y0 + g.signY * qy - 2, 4);
+        qx += g.qStepX;
+        rx += g.rStepX;
+        if (rx >= g.len) {
+            rx -= g.len;
+            qx++;
         }
-    };
-    Axis ax = axis(x1 - x0), ay = axis(y1 - y0);
-    for (int32_t off = first; off < last; off += 8, next(ax), next(ay))
-        box(x0 + ax.sign * ax.q - 2, y0 + ay.sign * ay.q - 2, 4);
+        qy += g.qStepY;
+        ry += g.rStepY;
+        if (ry >= g.len) {
+            ry -= g.len;
+            qy++;
+        }
+    }
 }
 
 // The least whole number not below v >= 0.
@@ -205,20 +243,25 @@ static inline int32_t ceilOf(double v) {
     return whole + (v > whole ? 1 : 0);
 }
 
-// The leg's length, and the steps [first, last) whose box can show.
-static bool visibleRange(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int32_t& len, int32_t& first,
-                         int32_t& last) {
-    len = static_cast<int16_t>(std::abs(x0 - x1) + std::abs(y0 - y1));
-    if (len <= 0) return false;
-    double from = 0, to = len;
-    visibleSteps(x0, x1 - x0, len, 3, 301, from, to);
-    visibleSteps(y0, y1 - y0, len, 3, 171, from, to);
+// The steps [first, last) whose box can show: a box at step off is drawn
+// only when its centre lies within 3..301 x 3..171, and a centre is within a
+// pixel of the straight line. The range is widened by a step on each side,
+// so only boxes that draw nothing are left out and the picture is the same
+// as walking every step.
+static bool visibleRange(const Leg& g, int32_t& first, int32_t& last) {
+    double from, to;
+    stepsWithin(g, 2, 302, 2, 172, from, to);
     if (to < from) return false;
     // 0 <= from <= to <= len here: whole parts by truncation, cheaper than floor and ceil.
     first = static_cast<int32_t>(from) / 8 * 8 - 8;
     if (first < 0) first = 0;
-    last = std::min<int32_t>(len, ceilOf(to) + 8);
+    last = std::min<int32_t>(g.len, ceilOf(to) + 8);
     return true;
+}
+
+// The leg's length as the plain walk reckons it (in 16 bits).
+static int32_t legLength(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+    return static_cast<int16_t>(std::abs(x0 - x1) + std::abs(y0 - y1));
 }
 
 // Calls box(x, y, size) for the leg's 8 x 8 start box and then for each 4 x 4
@@ -226,8 +269,19 @@ static bool visibleRange(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int32_t
 template <typename Box>
 static void walkRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, Box box) {
     box(x0 - 4, y0 - 4, 8);
-    int32_t len, first, last;
-    if (visibleRange(x0, y0, x1, y1, len, first, last)) walkRouteSteps(x0, y0, x1, y1, len, first, last, box);
+    const int32_t len = legLength(x0, y0, x1, y1);
+    if (len <= 0) return;
+    const Leg g = legOf(x0, y0, x1, y1, len);
+    int32_t first, last;
+    if (visibleRange(g, first, last)) walkRouteSteps(g, first, last, box);
+}
+
+void forEachRouteLegBox(int16_t x0, int16_t y0, int16_t x1, int16_t y1, void (*box)(void*, int, int, int),
+                        void* context) {
+    box(context, x0 - 4, y0 - 4, 8);
+    const int32_t len = legLength(x0, y0, x1, y1);
+    if (len <= 0) return;
+    walkRouteSteps(legOf(x0, y0, x1, y1, len), 0, len, [&](int x, int y, int size) { box(context, x, y, size); });
 }
 
 void drawRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table) {
@@ -255,25 +309,22 @@ void drawRouteLegAround(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t*
         std::max(y0, y1) + 4 <= bottom)
         return;
     box(x0 - 4, y0 - 4, 8);
-    int32_t len, first, last;
-    if (!visibleRange(x0, y0, x1, y1, len, first, last)) return;
+    const int32_t len = legLength(x0, y0, x1, y1);
+    if (len <= 0) return;
+    const Leg g = legOf(x0, y0, x1, y1, len);
+    int32_t first, last;
+    if (!visibleRange(g, first, last)) return;
     // The steps whose true centre lies 4 pixels or more inside the rectangle:
     // a box's corner is within a pixel of it, so the whole box is inside and
     // the walk passes over them.
-    double from = 0, to = len;
-    if (right - left < 10 || bottom - top < 10) to = -1;  // no such steps
-    visibleSteps(x0, x1 - x0, len, left + 5, right - 5, from, to);
-    visibleSteps(y0, y1 - y0, len, top + 5, bottom - 5, from, to);
-    if (to < from) {
-        walkRouteSteps(x0, y0, x1, y1, len, first, last, box);
-        return;
-    }
-    const int32_t skipFrom = std::max(first, ceilOf(from / 8) * 8);
-    const int32_t skipTo = std::min(last, static_cast<int32_t>(to) / 8 * 8 + 8);
+    double from = 0, to = -1;
+    if (right - left >= 10 && bottom - top >= 10) stepsWithin(g, left + 4, right - 4, top + 4, bottom - 4, from, to);
+    const int32_t skipFrom = to < from ? last : std::max(first, ceilOf(from / 8) * 8);
+    const int32_t skipTo = to < from ? last : std::min(last, static_cast<int32_t>(to) / 8 * 8 + 8);
     if (skipFrom >= skipTo) {
-        walkRouteSteps(x0, y0, x1, y1, len, first, last, box);
+        walkRouteSteps(g, first, last, box);
         return;
     }
-    walkRouteSteps(x0, y0, x1, y1, len, first, skipFrom, box);
-    walkRouteSteps(x0, y0, x1, y1, len, skipTo, last, box);
+    walkRouteSteps(g, first, skipFrom, box);
+    walkRouteSteps(g, skipTo, last, box);
 }

@@ -8,6 +8,7 @@
 #include "editor/maplayer.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
+#include "editor/routeboxes.h"
 #include "graphics/frame.h"
 #include "heavy_mission.h"
 #include "loop_fixture.h"
@@ -86,7 +87,17 @@ TEST_F(LoopTest, ShiftedMapPictureEqualsTheMapDrawnAgain) {
     buildHeavyMission(mission);
     listSelection[ModeRoutes] = 3;
     listSelection[ModeTargets] = 4;
-    mission.routes[3].x[5] = 400;  // its legs are drawn from a view at column 20 on, not from 19
+    const int16_t nearX = mission.routes[3].x[5];
+    // Shallow and steep legs zigzagging over the map: their boxes land on
+    // every pixel row and column, so some straddle each edge of what a
+    // shifted picture keeps.
+    for (int p = 0; p < 25; p++) {
+        mission.routes[10].x[p] = static_cast<int16_t>(p % 2 ? 29 : 0);
+        mission.routes[10].y[p] = static_cast<int16_t>(p);
+        mission.routes[11].x[p] = static_cast<int16_t>(p);
+        mission.routes[11].y[p] = static_cast<int16_t>(p % 2 ? 24 : 0);
+    }
+    mission.routes[10].pointCount = mission.routes[11].pointCount = 25;
     // Sprites reaching well into the cells right of and below their own: a
     // tile (later tiles cover most of it) and an object, drawn after every
     // cell, with holes. Without them the route boxes near the top and left
@@ -100,32 +111,79 @@ TEST_F(LoopTest, ShiftedMapPictureEqualsTheMapDrawnAgain) {
     const Cell starts[] = {{5, 3}, {0, 0}, {87, 15}, {19, 10}};
     const Cell moves[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {3, 0}, {0, -2}, {1, 1}, {-2, 1}, {13, 0}, {-20, 9}};
     pass();
-    for (bool wideSprites : {false, true}) {
-        if (wideSprites) {
-            std::swap(wide, terrainTiles[2]);
-            std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
-        }
-        for (int16_t mode = 0; mode < 5; mode++) {
-            currentMode = mode;
-            for (const Cell& start : starts) {
-                for (const Cell& move : moves) {
-                    scrollColumn = static_cast<int16_t>(start.column + 12);
-                    scrollRow = static_cast<int16_t>(start.row + 9);
-                    pass();
-                    scrollColumn = static_cast<int16_t>(scrollColumn + move.column);
-                    scrollRow = static_cast<int16_t>(scrollRow + move.row);
-                    const std::vector<uint8_t> moved = pass();
-                    EXPECT_TRUE(moved == plainFrame())
-                        << (wideSprites ? "wide sprites, " : "") << "mode " << mode << " from " << start.column
-                        << "," << start.row << " by " << move.column << "," << move.row;
+    // A far point keeps every view of the routes mode from shifting, so the
+    // routes are moved once without it too.
+    bool wideInPlace = false;
+    for (const bool farPoint : {true, false}) {
+        // its legs are drawn from a view at column 20 on, not from 19
+        mission.routes[3].x[5] = farPoint ? 400 : nearX;
+        for (bool wideSprites : {false, true}) {
+            if (wideSprites != wideInPlace) {
+                std::swap(wide, terrainTiles[2]);
+                std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
+                wideInPlace = wideSprites;
+            }
+            for (int16_t mode = 0; mode < 5; mode++) {
+                currentMode = mode;
+                for (const Cell& start : starts) {
+                    for (const Cell& move : moves) {
+                        scrollColumn = static_cast<int16_t>(start.column + 12);
+                        scrollRow = static_cast<int16_t>(start.row + 9);
+                        pass();
+                        scrollColumn = static_cast<int16_t>(scrollColumn + move.column);
+                        scrollRow = static_cast<int16_t>(scrollRow + move.row);
+                        const std::vector<uint8_t> moved = pass();
+                        EXPECT_TRUE(moved == plainFrame())
+                            << (farPoint ? "far point, " : "") << (wideSprites ? "wide sprites, " : "") << "mode "
+                            << mode << " from " << start.column << "," << start.row << " by " << move.column << ","
+                            << move.row;
+                    }
                 }
             }
         }
     }
+    EXPECT_GT(routeBoxesKept(), 0) << "the routes mode never shifted";
     std::swap(wide, terrainTiles[2]);
     std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
     std::free(wide);
     std::free(wideObject);
+}
+
+// The route boxes kept for shifted pictures are walked again when what they
+// came from changes between two moves: a point, the selected route, the
+// mode, the number of routes.
+TEST_F(LoopTest, KeptRouteBoxesFollowTheRoutes) {
+    Reusing reusing;
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    currentMode = ModeRoutes;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a route point", [] { mission.routes[7].x[6] = 3; }},  // near the left edge, in view
+        {"the selected route's point", [] { mission.routes[3].x[0] = 16; }},  // and the right
+        {"the selected route", [] { listSelection[ModeRoutes] = 8; }},
+        {"the objects mode", [] { currentMode = ModeObjects; }},
+        {"the selected route in the objects mode", [] { listSelection[ModeRoutes] = 2; }},
+        {"a point of another route there", [] { mission.routes[5].x[1] = 2; }},
+        {"the routes mode", [] { currentMode = ModeRoutes; }},
+        {"a route less", [] { mission.routeCount--; }},
+        {"a point less", [] { mission.routes[0].pointCount = 3; }},
+    };
+    for (const auto& c : cases) {
+        scrollColumn = 14;
+        pass();
+        scrollColumn = 15;
+        pass();  // the boxes are kept from here
+        c.change();
+        pass();
+        scrollColumn = 14;
+        const std::vector<uint8_t> moved = pass();
+        EXPECT_TRUE(moved == plainFrame()) << c.what;
+        EXPECT_GT(routeBoxesKept(), 0) << c.what;
+    }
 }
 
 // The comparison of debug builds is live: a sprite changed in place, which
