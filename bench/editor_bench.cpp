@@ -120,6 +120,30 @@ BENCHMARK(BM_MainLoopPassRedrawUnder)
     ->Args({1, ModeRoutes})
     ->Args({3, ModeRoutes});
 
+// A floating stamp following the pointer a cell each pass, the map at rest:
+// inside the view its picture is drawn once; along the right edge the view
+// cuts it anew at every cell, so its picture is drawn again every pass.
+void BM_StampFollowsThePointer(benchmark::State& state) {
+    startHeadless();
+    buildHeavyMission(mission);
+    selectionDragBegin(14, 2);
+    selectionDragTo(19, 6);
+    selectionDragFinish(19, 6);
+    if (!(copySelection() && pasteBegin())) state.SkipWithError("no stamp");
+    const bool edge = state.range(0) == 1;
+    int n = 0;
+    for (auto _ : state) {
+        const int column = edge ? 9 + (n++ & 1) : 2 + (n++ & 1);
+        headlessAppend(stepAt(static_cast<int16_t>(column * 21 + 5), 60));
+        mainLoopPass();
+        headlessClearFrames();
+        benchmark::ClobberMemory();
+    }
+    if (!stampFloating()) state.SkipWithError("the stamp went");
+    state.SetLabel(edge ? "cut by the edge" : "inside the view");
+}
+BENCHMARK(BM_StampFollowsThePointer)->Arg(0)->Arg(1);
+
 // From the program's start to its first frame and the help picture's, with
 // every sprite and the font read from the archive.
 void BM_StartUpToFirstFrames(benchmark::State& state) {

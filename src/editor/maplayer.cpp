@@ -162,4 +162,13 @@ void mapLayerKeep() {
     valid = true;
 }
 
-void mapLayerForget() { valid = drawing = comparing = comparingShift = shiftable = false; }
+namespace {
+uint32_t spriteGeneration = 0;
+}
+
+void mapLayerForget() {
+    valid = drawing = comparing = comparingShift = shiftable = false;
+    spriteGeneration++;
+}
+
+uint32_t mapLayerSpriteGeneration() { return spriteGeneration; }

@@ -35,6 +35,9 @@ void mapLayerKeep();
 // Drops the kept picture: the sprites were loaded or replaced, and a new
 // sprite may sit where an old one was.
 void mapLayerForget();
+// How many times mapLayerForget was called: other pictures kept from the
+// sprites compare it to know they are still good.
+uint32_t mapLayerSpriteGeneration();
 
 // When set, a picture that could be reused or shifted is drawn again in full
 // and compared with the reused or shifted one; a difference ends the program with a message.

@@ -13,6 +13,8 @@ void drawMarkBox(int x0, int y0, int x1, int y1);
 // shown on every other pixel only.
 void keepMapPixels(int x0, int y0, int x1, int y1);
 void checkerMapPixels(int x0, int y0, int x1, int y1);
+// The box checkerMapPixels(x0, y0, x1, y1) takes pixels in, cut to the view.
+void checkerBox(int x0, int y0, int x1, int y1, int& cx0, int& cy0, int& cx1, int& cy1);
 // A cell-sized frame of a map rectangle (columns c0..c1, rows r0..r1) as the
 // view at origin shows it; false when none of it is in view.
 bool cellRectPixels(int c0, int r0, int c1, int r1, int originColumn, int originRow, int& x0, int& y0, int& x1,

@@ -10,6 +10,7 @@
 #include "editor/marks.h"
 #include "editor/overview.h"
 #include "editor/panelnote.h"
+#include "editor/stamppicture.h"
 #include "graphics/frame.h"
 
 namespace {
@@ -29,6 +30,7 @@ uint32_t clipboardFrom = 0;
 std::string clipboardText;
 
 Area stamp;
+uint32_t stampGeneration = 0;  // counts the stamps taken up
 bool floating = false;
 bool stampKeepsRoutes = false;
 
@@ -91,30 +93,26 @@ void clearArea(const CellRect& r) {
 
 bool pointerOverMapView() { return mouseX >= 0 && mouseX <= 285 && mouseY >= 0 && mouseY <= 169; }
 
-void drawStamp(int16_t originColumn, int16_t originRow) {
-    if (!floating || !pointerOverMapView()) return;
-    const int vc = mouseX / 21, vr = mouseY / 17;
-    int x0, y0, x1, y1;
-    cellRectPixels(vc, vr, vc + stamp.width - 1, vr + stamp.height - 1, 0, 0, x0, y0, x1, y1);
-    // The walls of the row above and the column to the left reach into them.
-    keepMapPixels(x0 - 21, y0 - 17, x1, y1);
-    for (int r = 0; r < stamp.height && vr + r < 10; r++)
-        for (int c = 0; c < stamp.width && vc + c < 14; c++) {
+// The stamp's cells, walls and objects with its top-left cell at view cell
+// (vc, vr), as a pasted area's cells would show them.
+void drawStampSprites(uint8_t* frame, int vc, int vr, int columns, int rows, bool top, bool left) {
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) {
             const int16_t x = int16_t(21 * (vc + c)), y = int16_t(17 * (vr + r));
             const int k = r * stamp.width + c;
-            drawSprite(terrainTileOf(stamp.terrain[k]), BackBuffer, x, y);
-            drawSprite(wallPieceOf(stamp.bottom[k], 0), BackBuffer, x, int16_t(y + 13));
-            drawSprite(wallPieceOf(stamp.right[k], 1), BackBuffer, int16_t(x + 15), y);
+            drawSprite(terrainTileOf(stamp.terrain[k]), frame, x, y);
+            drawSprite(wallPieceOf(stamp.bottom[k], 0), frame, x, int16_t(y + 13));
+            drawSprite(wallPieceOf(stamp.right[k], 1), frame, int16_t(x + 15), y);
         }
-    if (stamp.hasTop && vr > 0)
-        for (int c = 0; c < stamp.width && vc + c < 14; c++)
-            drawSprite(wallPieceOf(stamp.top[c], 0), BackBuffer, int16_t(21 * (vc + c)), int16_t(17 * (vr - 1) + 13));
-    if (stamp.hasLeft && vc > 0)
-        for (int r = 0; r < stamp.height && vr + r < 10; r++)
-            drawSprite(wallPieceOf(stamp.left[r], 1), BackBuffer, int16_t(21 * (vc - 1) + 15), int16_t(17 * (vr + r)));
+    if (top)
+        for (int c = 0; c < columns; c++)
+            drawSprite(wallPieceOf(stamp.top[c], 0), frame, int16_t(21 * (vc + c)), int16_t(17 * (vr - 1) + 13));
+    if (left)
+        for (int r = 0; r < rows; r++)
+            drawSprite(wallPieceOf(stamp.left[r], 1), frame, int16_t(21 * (vc - 1) + 15), int16_t(17 * (vr + r)));
     // Objects in their slots, as a cell of them would show them.
-    for (int r = 0; r < stamp.height && vr + r < 10; r++)
-        for (int c = 0; c < stamp.width && vc + c < 14; c++) {
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) {
             int total = 0;
             for (int i = 0; i < stamp.objectCount; i++)
                 total += stamp.objects[i].column == c && stamp.objects[i].row == r && stamp.objects[i].type != 0;
@@ -123,14 +121,29 @@ void drawStamp(int16_t originColumn, int16_t originRow) {
                 const AreaObject& o = stamp.objects[i];
                 if (o.column != c || o.row != r || o.type == 0) continue;
                 const int s = std::max(0, std::min(total, MaxObjectsPerCell) - 1 - taken++);
-                drawSprite(objectSpriteOf(o.type), BackBuffer, int16_t(21 * (vc + c) + slotOffsetX[s]),
+                drawSprite(objectSpriteOf(o.type), frame, int16_t(21 * (vc + c) + slotOffsetX[s]),
                            int16_t(17 * (vr + r) + slotOffsetY[s]));
             }
         }
-    checkerMapPixels(x0 - 21, y0 - 17, x1, y1);
+}
+
+void drawStamp() {
+    if (!floating || !pointerOverMapView()) return;
+    const int vc = mouseX / 21, vr = mouseY / 17;
+    int x0, y0, x1, y1;
+    cellRectPixels(vc, vr, vc + stamp.width - 1, vr + stamp.height - 1, 0, 0, x0, y0, x1, y1);
+    // The part of the stamp the view's right and bottom edges leave.
+    const int columns = std::min<int>(stamp.width, 14 - vc), rows = std::min<int>(stamp.height, 10 - vr);
+    const bool top = stamp.hasTop && vr > 0, left = stamp.hasLeft && vc > 0;
+    StampPlacement at{stampGeneration, vc, vr, columns, rows, top, left, 0, 0, 0, 0};
+    // The walls of the row above and the column to the left reach into them.
+    checkerBox(x0 - 21, y0 - 17, x1, y1, at.checkerX0, at.checkerY0, at.checkerX1, at.checkerY1);
+    if (plainDrawing || !drawStampPicture(at, drawStampSprites)) {
+        keepMapPixels(x0 - 21, y0 - 17, x1, y1);
+        drawStampSprites(BackBuffer, vc, vr, columns, rows, top, left);
+        checkerMapPixels(x0 - 21, y0 - 17, x1, y1);
+    }
     drawMarkFrame(x0, y0, x1, y1);
-    (void)originColumn;
-    (void)originRow;
 }
 
 }  // namespace
@@ -203,6 +216,7 @@ bool pasteBegin() {
         return false;
     }
     floating = true;
+    stampGeneration++;
     return true;
 }
 
@@ -263,7 +277,7 @@ void drawSelectionMarks(int16_t originColumn, int16_t originRow) {
                            selection.row + selection.height - 1, originColumn, originRow, x0, y0, x1, y1))
             drawMarkFrame(x0, y0, x1, y1);
     }
-    drawStamp(originColumn, originRow);
+    drawStamp();
 }
 
 void drawSelectionOverview(int16_t originColumn, int16_t originRow) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/frame.h"
+#include "editor/maplayer.h"
 #include "editor/selection.h"
 #include "heavy_mission.h"
 #include "loop_fixture.h"
@@ -38,27 +39,54 @@ TEST_F(LoopTest, HeavyMissionDrawsTheSameInEveryMode) {
 }
 
 // A floating stamp shows the map through every other pixel of its cells: at
-// cells of both parities, and cut at the view's right and bottom edges.
+// cells of both parities, moved along with the picture it keeps, cut at the
+// view's right and bottom edges, and with sprites that reach across their
+// neighbours and have holes.
 TEST_F(LoopTest, FloatingStampDrawsTheSameAsPlainly) {
     buildHeavyMission(mission);
     selectionDragBegin(1, 1);
     selectionDragTo(5, 3);
     selectionDragFinish(5, 3);
     ASSERT_TRUE(copySelection() && pasteBegin());
-    for (int vc : {0, 1, 4, 11, 13}) {
-        for (int vr : {0, 3, 9}) {
-            std::vector<uint8_t> frames[2];
-            for (bool plain : {false, true}) {
-                PlainDrawing p(plain);
-                headlessScript({stepAt(cellX(vc, 3), cellY(vr, 5)), stepAt(cellX(vc, 3), cellY(vr, 5))});
+    uint8_t* wide = solidSprite(47, 30, 9);
+    uint8_t* wideObject = solidSprite(45, 36, 30);
+    for (int i = 0; i < 45 * 36; i += 3) wideObject[3 + i] = 0;
+    struct Cell {
+        int vc, vr;
+    };
+    const Cell places[] = {{0, 0}, {0, 3}, {0, 9}, {1, 3}, {2, 3}, {3, 4}, {4, 0},
+                           {4, 9}, {11, 3}, {13, 0}, {13, 3}, {13, 9}, {12, 9}, {1, 1}};
+    for (bool wideSprites : {false, true}) {
+        if (wideSprites) {
+            std::swap(wide, terrainTiles[mission.terrainPlane[1 * mission.width + 2]]);
+            std::swap(wideObject, objectSprites[mission.objects[1].type]);
+            mapLayerForget();
+        }
+        for (const Cell& at : places) {
+            // A pass shows where the pointer was at its start. The first
+            // pass at a place draws the stamp or lays its picture (kept from
+            // a place the view cut the same), the second lays it.
+            const ScriptStep rest = stepAt(cellX(at.vc, 3), cellY(at.vr, 5));
+            headlessScript({rest});
+            mainLoopPass();
+            for (int n = 0; n < 2; n++) {
+                headlessScript({rest});
                 mainLoopPass();
+                const std::vector<uint8_t> fast = headlessFrames().back().pixels;
+                PlainDrawing p(true);
+                headlessScript({rest});
                 mainLoopPass();
-                frames[plain] = headlessFrames().back().pixels;
+                EXPECT_TRUE(fast == headlessFrames().back().pixels)
+                    << (wideSprites ? "wide sprites, " : "") << "stamp at " << at.vc << "," << at.vr << " pass " << n;
             }
-            EXPECT_TRUE(frames[0] == frames[1]) << "stamp at " << vc << "," << vr;
         }
     }
     ASSERT_TRUE(stampFloating());
+    std::swap(wide, terrainTiles[mission.terrainPlane[1 * mission.width + 2]]);
+    std::swap(wideObject, objectSprites[mission.objects[1].type]);
+    mapLayerForget();
+    std::free(wide);
+    std::free(wideObject);
 }
 
 // Sprites of every width up to 40 with random transparent pixels, and route
