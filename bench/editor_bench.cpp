@@ -13,6 +13,7 @@
 #include "devices/platform_headless.h"
 #include "editor/editor.h"
 #include "editor/problemmark.h"
+#include "editor/routeboxes.h"
 #include "editor/selection.h"
 #include "editor/strokes.h"
 #include "graphics/frame.h"
@@ -46,9 +47,10 @@ void BM_FloorClearAndCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorClearAndCopy);
 
-// With moving set, the view moves a column every pass, so nothing drawn before
-// can be shown again: what scrolling (or a change on the map) costs.
-void heavyMissionPasses(benchmark::State& state, bool moving) {
+// With moving set, the view moves a column every pass (a row with rows set),
+// so the picture kept from the pass before is shifted and what it does not
+// cover drawn again: what scrolling costs.
+void heavyMissionPasses(benchmark::State& state, bool moving, bool rows = false) {
     startHeadless();
     buildHeavyMission(mission);
     listSelection[ModeRoutes] = 3;
@@ -56,7 +58,8 @@ void heavyMissionPasses(benchmark::State& state, bool moving) {
     currentMode = static_cast<int16_t>(state.range(0));
     int n = 0;
     for (auto _ : state) {
-        if (moving) scrollColumn = static_cast<int16_t>(12 + (n++ & 1));
+        if (moving && rows) scrollRow = static_cast<int16_t>(10 + (n++ & 1));
+        if (moving && !rows) scrollColumn = static_cast<int16_t>(12 + (n++ & 1));
         headlessAppend(restingPointer());
         mainLoopPass();
         headlessClearFrames();
@@ -71,6 +74,81 @@ BENCHMARK(BM_MainLoopPass)->DenseRange(0, 4);
 
 void BM_MainLoopPassRedraw(benchmark::State& state) { heavyMissionPasses(state, true); }
 BENCHMARK(BM_MainLoopPassRedraw)->DenseRange(0, 4);
+
+void BM_MainLoopPassRedrawRows(benchmark::State& state) { heavyMissionPasses(state, true, true); }
+BENCHMARK(BM_MainLoopPassRedrawRows)->DenseRange(0, 4);
+
+// A pass after an edit at the pointer, each mode's own, undone and done in
+// turn: a cell painted, a wall set, an object moved to the next cell, a
+// point of the selected route moved, a GO target moved. Only the part of
+// the map the edit reaches is drawn again.
+void BM_MainLoopPassEdit(benchmark::State& state) {
+    startHeadless();
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    listSelection[ModeTargets] = 4;
+    const int16_t mode = static_cast<int16_t>(state.range(0));
+    currentMode = mode;
+    scrollColumn = 12;
+    const int cell = 4 * mission.width + 6;  // in view
+    int n = 0;
+    for (auto _ : state) {
+        const bool on = n++ & 1;
+        switch (mode) {
+            case ModeTerrain: mission.terrainPlane[cell] = static_cast<uint8_t>(on ? 3 : 4); break;
+            case ModeWalls: mission.bottomWallPlane[cell] = static_cast<uint8_t>(on ? 0 : 2); break;
+            case ModeObjects: mission.objects[150].x = static_cast<uint8_t>(on ? 8 : 9); break;
+            case ModeRoutes: mission.routes[3].x[6] = static_cast<int16_t>(on ? 5 : 6); break;
+            default: mission.targets[2].reference = static_cast<int16_t>(on ? 0x0604 : 0x0704); break;
+        }
+        headlessAppend(restingPointer());
+        mainLoopPass();
+        headlessClearFrames();
+        benchmark::ClobberMemory();
+    }
+    static const char* names[5] = {"terrain", "walls", "objects", "routes", "targets"};
+    state.SetLabel(names[state.range(0)]);
+}
+BENCHMARK(BM_MainLoopPassEdit)->DenseRange(0, 4);
+
+// A map drawn again in full, the view having jumped further than it shows
+// (what a paint, a click on the overview or a change of mode costs).
+void BM_MainLoopPassFull(benchmark::State& state) {
+    startHeadless();
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    listSelection[ModeTargets] = 4;
+    currentMode = static_cast<int16_t>(state.range(0));
+    int n = 0;
+    for (auto _ : state) {
+        scrollColumn = static_cast<int16_t>(12 + 15 * (n++ & 1));
+        headlessAppend(restingPointer());
+        mainLoopPass();
+        headlessClearFrames();
+        benchmark::ClobberMemory();
+    }
+    static const char* names[5] = {"terrain", "walls", "objects", "routes", "targets"};
+    state.SetLabel(names[state.range(0)]);
+}
+BENCHMARK(BM_MainLoopPassFull)->DenseRange(0, 4);
+
+// Walking the routes' boxes for the passes that shift the picture, once
+// after each change of the routes: the first scroll after a route is edited.
+void BM_RouteBoxesWalk(benchmark::State& state) {
+    startHeadless();
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    currentMode = ModeRoutes;
+    const MapRect keep{8, 0, 273, 170};
+    int n = 0;
+    for (auto _ : state) {
+        listSelection[ModeRoutes] = static_cast<int8_t>(3 + (n++ & 1));  // the boxes are walked again
+        routeBoxesAround(1, 0, ModeRoutes, keep, BackBuffer);
+        benchmark::ClobberMemory();
+    }
+    state.counters["boxes"] = routeBoxesKept();
+}
+BENCHMARK(BM_RouteBoxesWalk)->Unit(benchmark::kMicrosecond);
 
 // The view moving a column every pass under each thing drawn over the map:
 // a selection frame, a floating stamp, a stroke's preview, the doctor's mark

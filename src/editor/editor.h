@@ -102,22 +102,23 @@ inline const ObjectEntry* targetObject(const Target& t) {
     if (t.kind > TargetTake || t.reference < 0 || t.reference >= placedObjects()) return nullptr;
     return &mission.objects[t.reference];
 }
-// The map cell a target marks: a GO target's own cell, or the cell of the object
-// an ELIMINATE or TAKE target names (as signed bytes, as the view tests read
-// objects). False when it marks none.
-inline bool targetCell(const Target& t, int& column, int& row) {
+// The map cell a target marks in mission m: a GO target's own cell, or the
+// cell of the object an ELIMINATE or TAKE target names (as signed bytes, as
+// the view tests read objects). False when it marks none.
+inline bool targetCellIn(const Mission& m, const Target& t, int& column, int& row) {
     if (t.kind == TargetGo) {
         const uint16_t cell = static_cast<uint16_t>(t.reference);
         column = cell >> 8;
         row = cell & 0xFF;
         return true;
     }
-    const ObjectEntry* o = targetObject(t);
-    if (!o) return false;
-    column = static_cast<int8_t>(o->x);
-    row = static_cast<int8_t>(o->y);
+    const int placed = m.objectCount < 0 ? 0 : m.objectCount > ObjectCapacity ? ObjectCapacity : m.objectCount;
+    if (t.kind > TargetTake || t.reference < 0 || t.reference >= placed) return false;
+    column = static_cast<int8_t>(m.objects[t.reference].x);
+    row = static_cast<int8_t>(m.objects[t.reference].y);
     return true;
 }
+inline bool targetCell(const Target& t, int& column, int& row) { return targetCellIn(mission, t, column, row); }
 
 void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int16_t kind);
 void drawSidePanel(int16_t first, int16_t mode);

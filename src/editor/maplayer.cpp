@@ -1,5 +1,6 @@
 #include "editor/maplayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +46,41 @@ int16_t shiftColumns, shiftRows;
 uint8_t shifted[FrameSize];  // checking: the frame as shifting made it
 ObjectSlotState slotsShifted;
 bool comparingShift = false;  // ... and the full drawing is compared with it
+bool patchable = false;       // only the mission (and with it the slots) changed since the kept picture
+bool patched = false;         // the frame differs from the kept picture only inside patchSpill
+MapRect patchSpill;
+bool missionPending = false;  // keptMission is the old mission until the pass keeps its picture
+const char* madeBy = "shifted";  // which way the picture compared was made
 
 constexpr int MapPartWidth = 300, MapPartHeight = 170;
+
+// The mission compared and taken in chunks: an edit changes a few bytes, so
+// only the chunks it touched are copied.
+constexpr size_t MissionChunk = 2048;
+constexpr size_t MissionChunks = (sizeof(Mission) + MissionChunk - 1) / MissionChunk;
+bool chunkChanged[MissionChunks];
+
+size_t chunkSize(size_t k) { return std::min(MissionChunk, sizeof(Mission) - k * MissionChunk); }
+
+// Whether the mission equals the kept one, marking the chunks that differ.
+bool compareMission() {
+    const auto* now = reinterpret_cast<const uint8_t*>(&mission);
+    const auto* then = reinterpret_cast<const uint8_t*>(&keptMission);
+    bool same = true;
+    for (size_t k = 0; k < MissionChunks; k++) {
+        chunkChanged[k] = std::memcmp(now + k * MissionChunk, then + k * MissionChunk, chunkSize(k)) != 0;
+        same = same && !chunkChanged[k];
+    }
+    return same;
+}
+
+// Takes the chunks compareMission found changed.
+void takeMission() {
+    const auto* now = reinterpret_cast<const uint8_t*>(&mission);
+    auto* then = reinterpret_cast<uint8_t*>(&keptMission);
+    for (size_t k = 0; k < MissionChunks; k++)
+        if (chunkChanged[k]) std::memcpy(then + k * MissionChunk, now + k * MissionChunk, chunkSize(k));
+}
 
 bool plainGround(const uint8_t* frame) {
     for (int y = 0; y < MapPartHeight; y++)
@@ -59,7 +93,10 @@ void takeInputs(Inputs& in, int16_t originColumn, int16_t originRow, int16_t mod
     std::memset(&in, 0, sizeof in);
     in.originColumn = originColumn;
     in.originRow = originRow;
-    in.mode = mode;
+    // The map looks the same in the terrain and walls modes (no routes), and
+    // in the objects and targets modes (the selected route): a change
+    // between those keeps the picture.
+    in.mode = mode == ModeWalls ? int16_t{ModeTerrain} : mode == ModeTargets ? int16_t{ModeObjects} : mode;
     in.selectedRoute = listSelection[ModeRoutes];
     std::memcpy(in.terrain, terrainTiles, sizeof in.terrain);
     std::memcpy(in.walls, wallSprites, sizeof in.walls);
@@ -74,7 +111,11 @@ void takeInputs(Inputs& in, int16_t originColumn, int16_t originRow, int16_t mod
 }  // namespace
 
 bool mapLayerReuse(int16_t originColumn, int16_t originRow, int16_t mode) {
-    drawing = comparing = comparingShift = shiftable = false;
+    drawing = comparing = comparingShift = shiftable = patchable = false;
+    if (missionPending) {
+        takeMission();
+        missionPending = false;
+    }
     // The plain primitives are the reference the fast paths are checked
     // against: they always draw.
     if (plainDrawing) return false;
@@ -82,7 +123,7 @@ bool mapLayerReuse(int16_t originColumn, int16_t originRow, int16_t mode) {
     // Each part is compared before it is copied: a view that only moved
     // leaves the mission and the frame under the map as they were.
     const bool inputsSame = std::memcmp(&fresh, &kept, sizeof fresh) == 0;
-    const bool missionSame = std::memcmp(&mission, &keptMission, sizeof(Mission)) == 0;
+    const bool missionSame = compareMission();
     const bool frameSame = std::memcmp(BackBuffer, before, FrameSize) == 0;
     drawing = true;
     if (valid && inputsSame && missionSame && frameSame) {
@@ -106,9 +147,18 @@ bool mapLayerReuse(int16_t originColumn, int16_t originRow, int16_t mode) {
         shiftColumns = static_cast<int16_t>(originColumn - kept.originColumn);
         shiftRows = static_cast<int16_t>(originRow - kept.originRow);
     }
+    // Only the mission changed: the object slots count its objects.
+    if (valid && !missionSame && frameSame) {
+        Inputs same;
+        std::memcpy(&same, &fresh, sizeof same);
+        std::memcpy(&same.slots, &kept.slots, sizeof same.slots);
+        patchable = std::memcmp(&same, &kept, sizeof same) == 0;
+    }
     valid = false;
     if (!inputsSame) std::memcpy(&kept, &fresh, sizeof kept);  // padding too, as compared
-    if (!missionSame) std::memcpy(&keptMission, &mission, sizeof(Mission));
+    // The caller may compare the old mission with the new one first.
+    if (!missionSame && patchable) missionPending = true;
+    if (!missionSame && !patchable) takeMission();
     if (!frameSame) {
         std::memcpy(before, BackBuffer, FrameSize);
         groundPlain = plainGround(before);
@@ -137,10 +187,57 @@ bool mapLayerShiftFill(const MapRect& keep) {
     std::memcpy(BackBuffer, before, FrameSize);
     restoreObjectSlots(fresh.slots);
     comparing = comparingShift = true;
+    madeBy = "shifted";
+    return true;
+}
+
+bool mapLayerPatchable() { return patchable && drawing && !comparing; }
+
+const Mission& mapLayerKeptMission() { return keptMission; }
+
+namespace {
+
+// Copies the rows [y0, y1) of [x0, x1) from one frame to another.
+void copyPart(uint8_t* to, const uint8_t* from, int x0, int y0, int x1, int y1) {
+    if (x1 <= x0) return;
+    for (int y = y0; y < y1; y++)
+        std::memcpy(to + y * FrameWidth + x0, from + y * FrameWidth + x0, static_cast<size_t>(x1 - x0));
+}
+
+}  // namespace
+
+void mapLayerPatchFill(const MapRect& part) {
+    if (!mapLayerPatchable()) return;
+    std::memcpy(BackBuffer, after, FrameSize);
+    copyPart(BackBuffer, before, part.x0, part.y0, part.x1, part.y1);
+}
+
+bool mapLayerPatchDone(const MapRect& part, const MapRect& spill) {
+    if (!mapLayerPatchable()) return false;
+    patchable = false;
+    patched = true;
+    patchSpill = spill;
+    // What was drawn into part reaches no further than spill: outside part
+    // the kept picture holds.
+    copyPart(BackBuffer, after, spill.x0, spill.y0, spill.x1, part.y0);
+    copyPart(BackBuffer, after, spill.x0, part.y1, spill.x1, spill.y1);
+    copyPart(BackBuffer, after, spill.x0, part.y0, part.x0, part.y1);
+    copyPart(BackBuffer, after, part.x1, part.y0, spill.x1, part.y1);
+    if (!mapLayerChecking) return false;
+    std::memcpy(shifted, BackBuffer, FrameSize);
+    saveObjectSlots(slotsShifted);
+    std::memcpy(BackBuffer, before, FrameSize);
+    restoreObjectSlots(fresh.slots);
+    comparing = comparingShift = true;
+    madeBy = "patched";
     return true;
 }
 
 void mapLayerKeep() {
+    if (missionPending) {
+        takeMission();
+        missionPending = false;
+    }
     if (!drawing) return;
     drawing = false;
     if (comparing) {
@@ -150,14 +247,19 @@ void mapLayerKeep() {
         const ObjectSlotState& left = comparingShift ? slotsShifted : slotsAfter;
         if (std::memcmp(BackBuffer, picture, FrameSize) != 0 || std::memcmp(&slots, &left, sizeof slots) != 0) {
             std::fprintf(stderr, "The %s map picture differs from the map drawn again.\n",
-                         comparingShift ? "shifted" : "kept");
+                         comparingShift ? madeBy : "kept");
             std::abort();
         }
         comparing = false;
         if (!comparingShift) return;
         comparingShift = false;
     }
-    std::memcpy(after, BackBuffer, FrameSize);
+    // A patched frame differs from the kept picture only inside its spill.
+    if (patched)
+        copyPart(after, BackBuffer, patchSpill.x0, patchSpill.y0, patchSpill.x1, patchSpill.y1);
+    else
+        std::memcpy(after, BackBuffer, FrameSize);
+    patched = false;
     saveObjectSlots(slotsAfter);
     valid = true;
 }
@@ -167,7 +269,7 @@ uint32_t spriteGeneration = 0;
 }
 
 void mapLayerForget() {
-    valid = drawing = comparing = comparingShift = shiftable = false;
+    valid = drawing = comparing = comparingShift = shiftable = patchable = patched = false;
     spriteGeneration++;
 }
 

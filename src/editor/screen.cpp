@@ -93,7 +93,15 @@ MapRect keepRect;
 int reachX = 0, reachY = 0;
 int16_t labelWidth = 0, labelHeight = 0;
 
+// A pass that draws again only the part patchRect (the mission having
+// changed there) takes everything else from the kept picture: what does not
+// reach into patchRect is left out of the drawing.
+bool patching = false;
+MapRect patchRect, spillRect;
+
 bool kept(int x, int y, int w, int h) {
+    if (patching)
+        return x + w <= patchRect.x0 || x >= patchRect.x1 || y + h <= patchRect.y0 || y >= patchRect.y1;
     return keeping && x >= keepRect.x0 && y >= keepRect.y0 && x + w <= keepRect.x1 && y + h <= keepRect.y1;
 }
 
@@ -202,6 +210,112 @@ bool startKeeping(int16_t originColumn, int16_t originRow, int16_t mode) {
     return true;
 }
 
+// The part of the frame that can differ between the map of the kept picture's
+// mission and the mission's, both at this view and mode: the reach of every
+// cell whose terrain, walls, objects (their order in the cell, their route
+// marks) or targets differ, and the boxes of every route leg that moved.
+// False when the map's size changed.
+bool changedPart(const Mission& old, int16_t originColumn, int16_t originRow, int16_t mode, MapRect& part) {
+    if (old.width != mission.width || old.height != mission.height) return false;
+    int x0 = INT16_MAX, y0 = INT16_MAX, x1 = INT16_MIN, y1 = INT16_MIN;
+    auto add = [&](int left, int top, int right, int bottom) {
+        x0 = std::min(x0, left), y0 = std::min(y0, top), x1 = std::max(x1, right), y1 = std::max(y1, bottom);
+    };
+    auto addCell = [&](int i, int j) {
+        if (i >= 0 && i < ViewColumns && j >= 0 && j < ViewRows)
+            add(CellWidth * i, CellHeight * j, CellWidth * i + reachX, CellHeight * j + reachY);
+    };
+    auto addMapCell = [&](int column, int row) { addCell(column - originColumn, row - originRow); };
+    const int width = mission.width, height = mission.height;
+    for (int i = 0; i < ViewColumns; i++)
+        for (int j = 0; j < ViewRows; j++) {
+            const int column = originColumn + i, row = originRow + j;
+            if (column < 0 || column >= width || row < 0 || row >= height) continue;
+            const int c = row * width + column;
+            if (c >= MapCapacity) continue;
+            if (old.terrainPlane[c] != mission.terrainPlane[c] || old.bottomWallPlane[c] != mission.bottomWallPlane[c] ||
+                old.rightWallPlane[c] != mission.rightWallPlane[c])
+                addCell(i, j);
+        }
+    // An object's slot and mark depend on the objects before it in its cell.
+    const int oldObjects = boundedCount(old.objectCount, ObjectCapacity), objects = placedObjects();
+    for (int n = 0; n < std::max(oldObjects, objects); n++) {
+        const bool inOld = n < oldObjects, inNew = n < objects;
+        if (inOld && inNew && std::memcmp(&old.objects[n], &mission.objects[n], sizeof(ObjectEntry)) == 0 &&
+            old.routeNumbers[n] == mission.routeNumbers[n])
+            continue;
+        int16_t i, j;
+        if (inOld && objectViewCell(old.objects[n], originColumn, originRow, i, j)) addCell(i, j);
+        if (inNew && objectViewCell(mission.objects[n], originColumn, originRow, i, j)) addCell(i, j);
+    }
+    const int oldTargets = boundedCount(old.targetCount, TargetCapacity);
+    const int targets = boundedCount(mission.targetCount, TargetCapacity);
+    for (int t = 0; t < std::max(oldTargets, targets); t++) {
+        int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+        const bool inOld = t < oldTargets && targetCellIn(old, old.targets[t], c0, r0);
+        const bool inNew = t < targets && targetCellIn(mission, mission.targets[t], c1, r1);
+        if (inOld == inNew && (!inOld || (c0 == c1 && r0 == r1 && old.targets[t].kind == mission.targets[t].kind)))
+            continue;
+        if (inOld) addMapCell(c0, r0);
+        if (inNew) addMapCell(c1, r1);
+    }
+    if (mode >= ModeObjects) {
+        const int oldRoutes = boundedCount(old.routeCount, RouteCapacity);
+        const int routes = boundedCount(mission.routeCount, RouteCapacity);
+        for (int r = 0; r < std::max(oldRoutes, routes); r++) {
+            if (mode != ModeRoutes && r != listSelection[ModeRoutes]) continue;
+            const bool inOld = r < oldRoutes, inNew = r < routes;
+            if (inOld && inNew && std::memcmp(&old.routes[r], &mission.routes[r], sizeof(Route)) == 0) continue;
+            const int nOld = inOld ? boundedCount(old.routes[r].pointCount, RoutePointCapacity) : 0;
+            const int nNew = inNew ? boundedCount(mission.routes[r].pointCount, RoutePointCapacity) : 0;
+            // Every leg's boxes lie within 4 pixels of its ends' span.
+            auto leg = [&](const Route& route, int n, int p, int& ax, int& ay, int& bx, int& by) {
+                const int q = p + 1 < n ? p + 1 : 0;  // every route is a closed loop
+                ax = (route.x[p] - originColumn) * CellWidth + 10;
+                ay = (route.y[p] - originRow) * CellHeight + 8;
+                bx = (route.x[q] - originColumn) * CellWidth + 10;
+                by = (route.y[q] - originRow) * CellHeight + 8;
+            };
+            for (int p = 0; p < std::max(nOld, nNew); p++) {
+                int a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
+                if (p < nOld) leg(old.routes[r], nOld, p, a[0], a[1], a[2], a[3]);
+                if (p < nNew) leg(mission.routes[r], nNew, p, b[0], b[1], b[2], b[3]);
+                if (p < nOld && p < nNew && std::memcmp(a, b, sizeof a) == 0) continue;
+                if (p < nOld) add(std::min(a[0], a[2]) - 4, std::min(a[1], a[3]) - 4, std::max(a[0], a[2]) + 4, std::max(a[1], a[3]) + 4);
+                if (p < nNew) add(std::min(b[0], b[2]) - 4, std::min(b[1], b[3]) - 4, std::max(b[0], b[2]) + 4, std::max(b[1], b[3]) + 4);
+            }
+        }
+    }
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, FrameWidth), y1 = std::min(y1, FrameHeight);
+    if (x1 <= x0 || y1 <= y0) x0 = y0 = x1 = y1 = 0;  // nothing in view changed
+    part = MapRect{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1), static_cast<int16_t>(y1)};
+    return true;
+}
+
+// Whether this pass draws again only the part of the map the mission's change
+// reaches, and what it then draws over beside that part.
+bool startPatching(int16_t originColumn, int16_t originRow, int16_t mode) {
+    patching = false;
+    if (!mapLayerPatchable()) return false;
+    measureReach();
+    MapRect part{};
+    if (!changedPart(mapLayerKeptMission(), originColumn, originRow, mode, part)) return false;
+    // A change over much of the view is as cheap to draw in full.
+    if ((part.x1 - part.x0) * (part.y1 - part.y0) > 300 * 170 / 2) return false;
+    // Anything drawn that reaches into the part starts at most this far
+    // before it and ends at most this far after it.
+    const int sideX = std::max(reachX, 8), sideY = std::max(reachY, 8);
+    spillRect = part;
+    if (part.x1 > part.x0)
+        spillRect = MapRect{static_cast<int16_t>(std::max(part.x0 - sideX, 0)),
+                            static_cast<int16_t>(std::max(part.y0 - sideY, 0)),
+                            static_cast<int16_t>(std::min(part.x1 + sideX, FrameWidth)),
+                            static_cast<int16_t>(std::min(part.y1 + sideY, FrameHeight))};
+    patchRect = part;
+    patching = true;
+    return true;
+}
+
 void drawMapCells(int originColumn, int originRow) {
     const int width = mission.width, height = mission.height;
     for (int i = 0; i < ViewColumns; i++) {
@@ -268,7 +382,11 @@ void routeLeg(int x0, int y0, int x1, int y1, const uint8_t* table) {
         std::min(y0, y1) > 170 + Margin)
         return;
     if (std::min({x0, x1, y0, y1}) < -FarAway || std::max({x0, x1, y0, y1}) > FarAway) return;
-    if (keeping)
+    if (patching)
+        drawRouteLegWithin(static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
+                           static_cast<int16_t>(y1), BackBuffer, table, patchRect.x0, patchRect.y0, patchRect.x1,
+                           patchRect.y1);
+    else if (keeping)
         drawRouteLegAround(static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
                            static_cast<int16_t>(y1), BackBuffer, table, keepRect.x0, keepRect.y0, keepRect.x1,
                            keepRect.y1);
@@ -318,10 +436,17 @@ void drawEditorScreen(int16_t originColumn, int16_t originRow, int16_t mode, int
         drawOverview(originColumn, originRow);
         drawSelectionOverview(originColumn, originRow);
     } else if (!mapLayerReuse(originColumn, originRow, mode)) {
-        const bool shifting = startKeeping(originColumn, originRow, mode);
-        drawMap(originColumn, originRow, mode);
-        keeping = false;
-        if (shifting && mapLayerShiftFill(keepRect)) drawMap(originColumn, originRow, mode);
+        if (startPatching(originColumn, originRow, mode)) {
+            mapLayerPatchFill(patchRect);
+            drawMap(originColumn, originRow, mode);
+            patching = false;
+            if (mapLayerPatchDone(patchRect, spillRect)) drawMap(originColumn, originRow, mode);
+        } else {
+            const bool shifting = startKeeping(originColumn, originRow, mode);
+            drawMap(originColumn, originRow, mode);
+            keeping = false;
+            if (shifting && mapLayerShiftFill(keepRect)) drawMap(originColumn, originRow, mode);
+        }
         mapLayerKeep();
     }
     // Over the map picture, never part of it: what is selected, dragged or floats.

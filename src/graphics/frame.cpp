@@ -276,6 +276,32 @@ static void walkRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, Box box
     if (visibleRange(g, first, last)) walkRouteSteps(g, first, last, box);
 }
 
+void drawRouteLegWithin(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table,
+                        int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    // Every box of a leg lies within 4 pixels of its ends' span.
+    if (std::max(x0, x1) + 4 <= left || std::min(x0, x1) - 4 >= right || std::max(y0, y1) + 4 <= top ||
+        std::min(y0, y1) - 4 >= bottom)
+        return;
+    auto box = [&](int x, int y, int size) {
+        if (x + size <= left || x >= right || y + size <= top || y >= bottom) return;
+        tintRouteBox(x, y, size, frame, table);
+    };
+    box(x0 - 4, y0 - 4, 8);
+    const int32_t len = legLength(x0, y0, x1, y1);
+    if (len <= 0) return;
+    const Leg g = legOf(x0, y0, x1, y1, len);
+    int32_t first, last;
+    if (!visibleRange(g, first, last)) return;
+    // A 4 x 4 box reaches into the part only when its true centre lies
+    // within 3 pixels of it; a step more on each side keeps it safe.
+    double from, to;
+    stepsWithin(g, left - 5, right + 4, top - 5, bottom + 4, from, to);
+    if (to < from) return;
+    first = std::max(first, static_cast<int32_t>(from) / 8 * 8 - 8);
+    last = std::min(last, ceilOf(to) + 8);
+    walkRouteSteps(g, first, last, box);
+}
+
 void forEachRouteLegBox(int16_t x0, int16_t y0, int16_t x1, int16_t y1, void (*box)(void*, int, int, int),
                         void* context) {
     box(context, x0 - 4, y0 - 4, 8);

@@ -30,6 +30,10 @@ void drawRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame
 // bottom): a part of the frame that something else fills afterwards.
 void drawRouteLegAround(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table,
                         int16_t left, int16_t top, int16_t right, int16_t bottom);
+// The same leg's boxes that reach into [left, right) x [top, bottom) only:
+// what a part of the frame drawn again needs.
+void drawRouteLegWithin(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table,
+                        int16_t left, int16_t top, int16_t right, int16_t bottom);
 // Every box of a leg in the order drawRouteLeg tints them, whether it would
 // show or not: box(context, x, y, size) for the 8 x 8 start box and then a
 // 4 x 4 box every 8 steps. A leg's boxes move with its ends.

@@ -149,6 +149,75 @@ TEST_F(LoopTest, ShiftedMapPictureEqualsTheMapDrawnAgain) {
     std::free(wideObject);
 }
 
+// An edit draws again only the part of the map it reaches: every kind of
+// edit in every mode, at the view's edges and beside it, with sprites that
+// reach across their neighbours.
+TEST_F(LoopTest, PatchedMapPictureEqualsTheMapDrawnAgain) {
+    Reusing reusing;
+    uint8_t* wide = solidSprite(47, 30, 9);
+    uint8_t* wideObject = solidSprite(45, 36, 30);
+    for (int i = 0; i < 45 * 36; i += 3) wideObject[3 + i] = 0;
+    auto cell = [](int column, int row) { return row * mission.width + column; };
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } edits[] = {
+        {"a cell painted", [&] { mission.terrainPlane[cell(6, 4)] ^= 1; }},
+        {"a cell at the left edge", [&] { mission.terrainPlane[cell(1, 3)] ^= 3; }},
+        {"a cell at the bottom right", [&] { mission.terrainPlane[cell(14, 9)] ^= 1; }},
+        {"a cell beside the view", [&] { mission.terrainPlane[cell(40, 20)] ^= 1; }},
+        {"a wall set", [&] { mission.bottomWallPlane[cell(5, 2)] = 0; }},
+        {"a right wall", [&] { mission.rightWallPlane[cell(9, 6)] = 3; }},
+        {"an object moved", [] { mission.objects[150].x = 9; }},
+        {"an object moved out of view", [] { mission.objects[151].x = 60; }},
+        {"an object placed", [] {
+             mission.objects[mission.objectCount] = {7, 7, objectTypeCodes[2]};
+             mission.objectCount++;
+         }},
+        {"an object removed", [] { removeObject(20); }},
+        {"a unit's route", [] { mission.routeNumbers[3] = 4; }},
+        {"a point of the selected route", [] { mission.routes[3].x[1] = 3; }},
+        {"a point of another route", [] { mission.routes[8].y[15] = 6; }},
+        {"a point less", [] { mission.routes[3].pointCount--; }},
+        {"routes less", [] { mission.routeCount = 4; }},
+        {"a target added", [] {
+             mission.targets[mission.targetCount] = {TargetGo, 0x0503, 1};
+             mission.targetCount++;
+         }},
+        {"a target removed", [] { deleteTarget(1); }},
+        {"a GO target moved", [] { mission.targets[2].reference = 0x0604; }},
+        {"a named object moved", [] { mission.objects[mission.targets[0].reference].y ^= 1; }},
+        {"the map narrower", [] { mission.width--; }},
+    };
+    for (bool wideSprites : {false, true}) {
+        if (wideSprites) {
+            std::swap(wide, terrainTiles[2]);
+            std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
+            mapLayerForget();
+        }
+        for (int16_t mode = 0; mode < 5; mode++) {
+            for (const auto& e : edits) {
+                buildHeavyMission(mission);
+                listSelection[ModeRoutes] = 3;
+                listSelection[ModeTargets] = 4;
+                currentMode = mode;
+                scrollColumn = 12;
+                pass();
+                pass();
+                e.edit();
+                const std::vector<uint8_t> edited = pass();
+                EXPECT_TRUE(edited == plainFrame())
+                    << (wideSprites ? "wide sprites, " : "") << "mode " << mode << ", " << e.what;
+            }
+        }
+    }
+    std::swap(wide, terrainTiles[2]);
+    std::swap(wideObject, objectSprites[objectTypeCodes[1]]);
+    mapLayerForget();
+    std::free(wide);
+    std::free(wideObject);
+}
+
 // The route boxes kept for shifted pictures are walked again when what they
 // came from changes between two moves: a point, the selected route, the
 // mode, the number of routes.
