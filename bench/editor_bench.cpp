@@ -4,6 +4,7 @@
 // start-up up to the first frames.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 #include "../tests/editor/heavy_mission.h"
@@ -110,6 +111,51 @@ void BM_MainLoopPassEdit(benchmark::State& state) {
     state.SetLabel(names[state.range(0)]);
 }
 BENCHMARK(BM_MainLoopPassEdit)->DenseRange(0, 4);
+
+// Painting with the button held, as a designer drags over the map: the
+// pointer moves a cell along a row every pass, so each pass paints a cell
+// through the tools and the edit history; at the row's end the row is put
+// back as it was (one pass in 13 draws the whole row again).
+void BM_PaintDrag(benchmark::State& state) {
+    startHeadless();
+    buildHeavyMission(mission);
+    currentMode = ModeTerrain;
+    listSelection[ModeTerrain] = 5;
+    scrollColumn = 12;
+    uint8_t row[14];
+    const int first = 3 * mission.width;  // the view's row 3, from column 1
+    std::memcpy(row, mission.terrainPlane + first + 1, sizeof row);
+    int n = 0;
+    for (auto _ : state) {
+        const int i = n++ % 13;
+        if (i == 0) std::memcpy(mission.terrainPlane + first + 1, row, sizeof row);
+        headlessAppend(stepAt(static_cast<int16_t>(i * 21 + 10), 3 * 17 + 8, 1));
+        mainLoopPass();
+        headlessClearFrames();
+        benchmark::ClobberMemory();
+    }
+    int painted = 0;
+    for (int c = 1; c <= 13; c++) painted += mission.terrainPlane[first + c] == 5;
+    state.counters["painted"] = painted;
+}
+BENCHMARK(BM_PaintDrag);
+
+// Another terrain chosen every pass: its name under the map changes, and
+// only what of the map reaches that strip is drawn again.
+void BM_MainLoopPassNameChanges(benchmark::State& state) {
+    startHeadless();
+    buildHeavyMission(mission);
+    currentMode = ModeTerrain;
+    int n = 0;
+    for (auto _ : state) {
+        listSelection[ModeTerrain] = static_cast<int8_t>(n++ & 1 ? 2 : 5);
+        headlessAppend(restingPointer());
+        mainLoopPass();
+        headlessClearFrames();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MainLoopPassNameChanges);
 
 // A map drawn again in full, the view having jumped further than it shows
 // (what a paint, a click on the overview or a change of mode costs).

@@ -82,10 +82,40 @@ void takeMission() {
         if (chunkChanged[k]) std::memcpy(then + k * MissionChunk, now + k * MissionChunk, chunkSize(k));
 }
 
+// The box of the frame under the map that differs from before (empty when
+// none), found row by row.
+MapRect groundBox{0, 0, 0, 0};
+
+bool compareGround() {
+    int y0 = -1, y1 = -1;
+    for (int y = 0; y < FrameHeight; y++)
+        if (std::memcmp(BackBuffer + y * FrameWidth, before + y * FrameWidth, FrameWidth) != 0) {
+            if (y0 < 0) y0 = y;
+            y1 = y;
+        }
+    groundBox = MapRect{0, 0, 0, 0};
+    if (y0 < 0) return true;
+    int x0 = FrameWidth, x1 = -1;
+    for (int y = y0; y <= y1; y++) {
+        const uint8_t* a = BackBuffer + y * FrameWidth;
+        const uint8_t* b = before + y * FrameWidth;
+        int l = 0;
+        while (l < x0 && a[l] == b[l]) l++;
+        x0 = std::min(x0, l);
+        int r = FrameWidth - 1;
+        while (r > x1 && a[r] == b[r]) r--;
+        x1 = std::max(x1, r);
+    }
+    groundBox = MapRect{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1 + 1),
+                        static_cast<int16_t>(y1 + 1)};
+    return false;
+}
+
 bool plainGround(const uint8_t* frame) {
+    uint8_t plain[MapPartWidth];
+    std::memset(plain, frame[0], sizeof plain);
     for (int y = 0; y < MapPartHeight; y++)
-        for (int x = 0; x < MapPartWidth; x++)
-            if (frame[y * FrameWidth + x] != frame[0]) return false;
+        if (std::memcmp(frame + y * FrameWidth, plain, sizeof plain) != 0) return false;
     return true;
 }
 
@@ -124,7 +154,7 @@ bool mapLayerReuse(int16_t originColumn, int16_t originRow, int16_t mode) {
     // leaves the mission and the frame under the map as they were.
     const bool inputsSame = std::memcmp(&fresh, &kept, sizeof fresh) == 0;
     const bool missionSame = compareMission();
-    const bool frameSame = std::memcmp(BackBuffer, before, FrameSize) == 0;
+    const bool frameSame = compareGround();
     drawing = true;
     if (valid && inputsSame && missionSame && frameSame) {
         if (mapLayerChecking) {
@@ -147,8 +177,9 @@ bool mapLayerReuse(int16_t originColumn, int16_t originRow, int16_t mode) {
         shiftColumns = static_cast<int16_t>(originColumn - kept.originColumn);
         shiftRows = static_cast<int16_t>(originRow - kept.originRow);
     }
-    // Only the mission changed: the object slots count its objects.
-    if (valid && !missionSame && frameSame) {
+    // Only the mission (the object slots count its objects) or the frame
+    // under the map changed: what they reach is drawn again.
+    if (valid && !(missionSame && frameSame)) {
         Inputs same;
         std::memcpy(&same, &fresh, sizeof same);
         std::memcpy(&same.slots, &kept.slots, sizeof same.slots);
@@ -206,10 +237,15 @@ void copyPart(uint8_t* to, const uint8_t* from, int x0, int y0, int x1, int y1) 
 
 }  // namespace
 
+MapRect mapLayerGroundChange() { return groundBox; }
+
 void mapLayerPatchFill(const MapRect& part) {
     if (!mapLayerPatchable()) return;
-    std::memcpy(BackBuffer, after, FrameSize);
-    copyPart(BackBuffer, before, part.x0, part.y0, part.x1, part.y1);
+    // Inside part the frame keeps the ground it has now.
+    copyPart(BackBuffer, after, 0, 0, FrameWidth, part.y0);
+    copyPart(BackBuffer, after, 0, part.y1, FrameWidth, FrameHeight);
+    copyPart(BackBuffer, after, 0, part.y0, part.x0, part.y1);
+    copyPart(BackBuffer, after, part.x1, part.y0, FrameWidth, part.y1);
 }
 
 bool mapLayerPatchDone(const MapRect& part, const MapRect& spill) {

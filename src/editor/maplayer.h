@@ -30,18 +30,21 @@ bool mapLayerShift(int16_t& columns, int16_t& rows);
 // when the caller should draw the map in full again on the ground it had
 // (checking: mapLayerKeep then compares the two pictures).
 bool mapLayerShiftFill(const MapRect& keep);
-// Right after mapLayerReuse returned false: true when only the mission
-// changed since the kept picture (and with it the object slots, which count
-// its objects). The caller then works out from mapLayerKeptMission() and the
-// mission the part of the frame the change can reach, calls
-// mapLayerPatchFill with it, draws only what reaches into it, and calls
-// mapLayerPatchDone with the part and how far that drawing spilled around it.
+// Right after mapLayerReuse returned false: true when only the mission (and
+// with it the object slots, which count its objects) or the frame under the
+// map changed since the kept picture. The caller then works out from
+// mapLayerKeptMission() and the mission the part of the frame the change can
+// reach, adds mapLayerGroundChange() to it, calls mapLayerPatchFill with it,
+// draws only what reaches into it, and calls mapLayerPatchDone with the part
+// and how far that drawing spilled around it.
 bool mapLayerPatchable();
+// The box of the frame under the map that changed (x1 = x0 when none).
+MapRect mapLayerGroundChange();
 // The mission the kept picture shows (until mapLayerKeep).
 struct Mission;
 const Mission& mapLayerKeptMission();
-// Fills the frame from the kept picture but for part, which gets the ground
-// the map was drawn on.
+// Fills the frame from the kept picture but for part, which keeps the ground
+// it has.
 void mapLayerPatchFill(const MapRect& part);
 // Puts the kept picture back over spill outside part. Returns true when the
 // caller should draw the map in full again on the ground it had (checking:

@@ -300,6 +300,12 @@ bool startPatching(int16_t originColumn, int16_t originRow, int16_t mode) {
     measureReach();
     MapRect part{};
     if (!changedPart(mapLayerKeptMission(), originColumn, originRow, mode, part)) return false;
+    const MapRect ground = mapLayerGroundChange();
+    if (ground.x1 > ground.x0 && part.x1 > part.x0)
+        part = MapRect{std::min(part.x0, ground.x0), std::min(part.y0, ground.y0), std::max(part.x1, ground.x1),
+                       std::max(part.y1, ground.y1)};
+    else if (ground.x1 > ground.x0)
+        part = ground;
     // A change over much of the view is as cheap to draw in full.
     if ((part.x1 - part.x0) * (part.y1 - part.y0) > 300 * 170 / 2) return false;
     // Anything drawn that reaches into the part starts at most this far

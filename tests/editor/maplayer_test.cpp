@@ -188,6 +188,11 @@ TEST_F(LoopTest, PatchedMapPictureEqualsTheMapDrawnAgain) {
         {"a GO target moved", [] { mission.targets[2].reference = 0x0604; }},
         {"a named object moved", [] { mission.objects[mission.targets[0].reference].y ^= 1; }},
         {"the map narrower", [] { mission.width--; }},
+        // The frame under the map changes with what the strip below it shows.
+        {"another kind's name", [] {
+             if (currentMode <= ModeObjects) listSelection[currentMode] = static_cast<int8_t>(listSelection[currentMode] ^ 1);
+         }},
+        {"a panel note", [] { showPanelNote("SAVED AS X.MAP"); }},
     };
     for (bool wideSprites : {false, true}) {
         if (wideSprites) {
@@ -208,6 +213,7 @@ TEST_F(LoopTest, PatchedMapPictureEqualsTheMapDrawnAgain) {
                 const std::vector<uint8_t> edited = pass();
                 EXPECT_TRUE(edited == plainFrame())
                     << (wideSprites ? "wide sprites, " : "") << "mode " << mode << ", " << e.what;
+                clearPanelNote();
             }
         }
     }
