@@ -37,6 +37,27 @@ void startHeadless() {
     headlessClearFrames();
 }
 
+// The heaviest mission, its fourth route and fifth target selected.
+void startHeavy() {
+    startHeadless();
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    listSelection[ModeTargets] = 4;
+}
+
+// One pass of the main loop with the pointer at step.
+void onePass(const ScriptStep& step) {
+    headlessAppend(step);
+    mainLoopPass();
+    headlessClearFrames();
+    benchmark::ClobberMemory();
+}
+
+const char* modeName(int64_t mode) {
+    static const char* names[5] = {"terrain", "walls", "objects", "routes", "targets"};
+    return mode >= 0 && mode < 5 ? names[mode] : "?";
+}
+
 void BM_FloorClearAndCopy(benchmark::State& state) {
     startHeadless();
     for (auto _ : state) {
@@ -48,35 +69,31 @@ void BM_FloorClearAndCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorClearAndCopy);
 
-// With moving set, the view moves a column every pass (a row with rows set),
-// so the picture kept from the pass before is shifted and what it does not
-// cover drawn again: what scrolling costs.
-void heavyMissionPasses(benchmark::State& state, bool moving, bool rows = false) {
-    startHeadless();
-    buildHeavyMission(mission);
-    listSelection[ModeRoutes] = 3;
-    listSelection[ModeTargets] = 4;
+// The view moves by (columns, rows) every pass and back the next: by a cell,
+// the picture kept from the pass before is shifted and what it does not
+// cover drawn again (what scrolling costs); by more than the view shows,
+// the map is drawn in full.
+void heavyMissionPasses(benchmark::State& state, int columns, int rows) {
+    startHeavy();
     currentMode = static_cast<int16_t>(state.range(0));
+    const int16_t row = scrollRow;  // the view's first row is the map's
     int n = 0;
     for (auto _ : state) {
-        if (moving && rows) scrollRow = static_cast<int16_t>(10 + (n++ & 1));
-        if (moving && !rows) scrollColumn = static_cast<int16_t>(12 + (n++ & 1));
-        headlessAppend(restingPointer());
-        mainLoopPass();
-        headlessClearFrames();
-        benchmark::ClobberMemory();
+        const bool there = n++ & 1;
+        scrollColumn = static_cast<int16_t>(12 + (there ? columns : 0));
+        scrollRow = static_cast<int16_t>(row + (there ? rows : 0));
+        onePass(restingPointer());
     }
-    static const char* names[5] = {"terrain", "walls", "objects", "routes", "targets"};
-    state.SetLabel(names[state.range(0)]);
+    state.SetLabel(modeName(state.range(0)));
 }
 
-void BM_MainLoopPass(benchmark::State& state) { heavyMissionPasses(state, false); }
+void BM_MainLoopPass(benchmark::State& state) { heavyMissionPasses(state, 0, 0); }
 BENCHMARK(BM_MainLoopPass)->DenseRange(0, 4);
 
-void BM_MainLoopPassRedraw(benchmark::State& state) { heavyMissionPasses(state, true); }
+void BM_MainLoopPassRedraw(benchmark::State& state) { heavyMissionPasses(state, 1, 0); }
 BENCHMARK(BM_MainLoopPassRedraw)->DenseRange(0, 4);
 
-void BM_MainLoopPassRedrawRows(benchmark::State& state) { heavyMissionPasses(state, true, true); }
+void BM_MainLoopPassRedrawRows(benchmark::State& state) { heavyMissionPasses(state, 0, 1); }
 BENCHMARK(BM_MainLoopPassRedrawRows)->DenseRange(0, 4);
 
 // A pass after an edit at the pointer, each mode's own, undone and done in
@@ -84,10 +101,7 @@ BENCHMARK(BM_MainLoopPassRedrawRows)->DenseRange(0, 4);
 // point of the selected route moved, a GO target moved. Only the part of
 // the map the edit reaches is drawn again.
 void BM_MainLoopPassEdit(benchmark::State& state) {
-    startHeadless();
-    buildHeavyMission(mission);
-    listSelection[ModeRoutes] = 3;
-    listSelection[ModeTargets] = 4;
+    startHeavy();
     const int16_t mode = static_cast<int16_t>(state.range(0));
     currentMode = mode;
     scrollColumn = 12;
@@ -102,13 +116,9 @@ void BM_MainLoopPassEdit(benchmark::State& state) {
             case ModeRoutes: mission.routes[3].x[6] = static_cast<int16_t>(on ? 5 : 6); break;
             default: mission.targets[2].reference = static_cast<int16_t>(on ? 0x0604 : 0x0704); break;
         }
-        headlessAppend(restingPointer());
-        mainLoopPass();
-        headlessClearFrames();
-        benchmark::ClobberMemory();
+        onePass(restingPointer());
     }
-    static const char* names[5] = {"terrain", "walls", "objects", "routes", "targets"};
-    state.SetLabel(names[state.range(0)]);
+    state.SetLabel(modeName(state.range(0)));
 }
 BENCHMARK(BM_MainLoopPassEdit)->DenseRange(0, 4);
 
@@ -129,10 +139,7 @@ void BM_PaintDrag(benchmark::State& state) {
     for (auto _ : state) {
         const int i = n++ % 13;
         if (i == 0) std::memcpy(mission.terrainPlane + first + 1, row, sizeof row);
-        headlessAppend(stepAt(static_cast<int16_t>(i * 21 + 10), 3 * 17 + 8, 1));
-        mainLoopPass();
-        headlessClearFrames();
-        benchmark::ClobberMemory();
+        onePass(stepAt(static_cast<int16_t>(i * 21 + 10), 3 * 17 + 8, 1));
     }
     int painted = 0;
     for (int c = 1; c <= 13; c++) painted += mission.terrainPlane[first + c] == 5;
@@ -149,33 +156,15 @@ void BM_MainLoopPassNameChanges(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         listSelection[ModeTerrain] = static_cast<int8_t>(n++ & 1 ? 2 : 5);
-        headlessAppend(restingPointer());
-        mainLoopPass();
-        headlessClearFrames();
-        benchmark::ClobberMemory();
+        onePass(restingPointer());
     }
 }
 BENCHMARK(BM_MainLoopPassNameChanges);
 
 // A map drawn again in full, the view having jumped further than it shows
-// (what a paint, a click on the overview or a change of mode costs).
-void BM_MainLoopPassFull(benchmark::State& state) {
-    startHeadless();
-    buildHeavyMission(mission);
-    listSelection[ModeRoutes] = 3;
-    listSelection[ModeTargets] = 4;
-    currentMode = static_cast<int16_t>(state.range(0));
-    int n = 0;
-    for (auto _ : state) {
-        scrollColumn = static_cast<int16_t>(12 + 15 * (n++ & 1));
-        headlessAppend(restingPointer());
-        mainLoopPass();
-        headlessClearFrames();
-        benchmark::ClobberMemory();
-    }
-    static const char* names[5] = {"terrain", "walls", "objects", "routes", "targets"};
-    state.SetLabel(names[state.range(0)]);
-}
+// (as a jump of the view, opening a mission, or a change of the selected
+// route or into or out of the routes mode costs).
+void BM_MainLoopPassFull(benchmark::State& state) { heavyMissionPasses(state, 15, 0); }
 BENCHMARK(BM_MainLoopPassFull)->DenseRange(0, 4);
 
 // Walking the routes' boxes for the passes that shift the picture, once
@@ -224,10 +213,7 @@ void BM_MainLoopPassRedrawUnder(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         scrollColumn = static_cast<int16_t>(24 + (n++ & 1));
-        headlessAppend(restingPointer());
-        mainLoopPass();
-        headlessClearFrames();
-        benchmark::ClobberMemory();
+        onePass(restingPointer());
     }
     const bool on[4] = {selectionActive(), stampFloating(), strokeUnderWay(), problemMarkShowing()};
     if (!on[over]) state.SkipWithError("the overlay went");
@@ -258,10 +244,7 @@ void BM_StampFollowsThePointer(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         const int column = edge ? 9 + (n++ & 1) : 2 + (n++ & 1);
-        headlessAppend(stepAt(static_cast<int16_t>(column * 21 + 5), 60));
-        mainLoopPass();
-        headlessClearFrames();
-        benchmark::ClobberMemory();
+        onePass(stepAt(static_cast<int16_t>(column * 21 + 5), 60));
     }
     if (!stampFloating()) state.SkipWithError("the stamp went");
     state.SetLabel(edge ? "cut by the edge" : "inside the view");

@@ -2,6 +2,7 @@
 // the emulated colour registers, key routing and the console key queue.
 #include "devices/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +18,28 @@ const PlatformOps* platform = nullptr;
 uint8_t vgaDac[768];
 uint32_t vgaDataWriteCount = 0;
 static int dacIndex = 0;  // byte position 0..767 of the next data write
+
+bool changedBox(const uint8_t* a, const uint8_t* b, int& x0, int& y0, int& x1, int& y1) {
+    constexpr int W = FrameWidthPixels, H = FrameHeightPixels;
+    y0 = 0;
+    while (y0 < H && std::memcmp(a + y0 * W, b + y0 * W, W) == 0) y0++;
+    if (y0 == H) return false;
+    y1 = H - 1;
+    while (std::memcmp(a + y1 * W, b + y1 * W, W) == 0) y1--;
+    x0 = W;
+    x1 = -1;
+    for (int y = y0; y <= y1; y++) {
+        const uint8_t* ra = a + y * W;
+        const uint8_t* rb = b + y * W;
+        int l = 0;
+        while (l < x0 && ra[l] == rb[l]) l++;
+        x0 = std::min(x0, l);
+        int r = W - 1;
+        while (r > x1 && ra[r] == rb[r]) r--;
+        x1 = std::max(x1, r);
+    }
+    return true;
+}
 
 void vgaSetWriteIndex(uint8_t index) { dacIndex = index * 3; }
 

@@ -56,6 +56,11 @@ extern const PlatformOps* platform;
 // ---- Colour registers (ports 3C8h/3C9h), shared by both implementations ----
 // vgaDac holds 256 x (r, g, b) 6-bit components, as the VGA DAC does.
 extern uint8_t vgaDac[768];
+
+// The rows y0..y1 and columns x0..x1 in which two 320 x 200 frames differ;
+// false when they do not.
+constexpr int FrameWidthPixels = 320, FrameHeightPixels = 200;
+bool changedBox(const uint8_t* a, const uint8_t* b, int& x0, int& y0, int& x1, int& y1);
 void vgaSetWriteIndex(uint8_t index);   // port 3C8h
 void vgaWriteData(uint8_t value);       // port 3C9h (advances after every third byte)
 extern uint32_t vgaDataWriteCount;      // bytes written to the data port, for tests

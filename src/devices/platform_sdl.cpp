@@ -188,27 +188,6 @@ bool openSurfacePath() {
     return s && s->format->BytesPerPixel == 4;
 }
 
-// The rows and columns in which two frames differ; false when they do not.
-bool changedBox(const uint8_t* a, const uint8_t* b, int& x0, int& y0, int& x1, int& y1) {
-    y0 = 0;
-    while (y0 < FrameH && std::memcmp(a + y0 * FrameW, b + y0 * FrameW, FrameW) == 0) y0++;
-    if (y0 == FrameH) return false;
-    y1 = FrameH - 1;
-    while (std::memcmp(a + y1 * FrameW, b + y1 * FrameW, FrameW) == 0) y1--;
-    x0 = FrameW;
-    x1 = -1;
-    for (int y = y0; y <= y1; y++) {
-        const uint8_t* ra = a + y * FrameW;
-        const uint8_t* rb = b + y * FrameW;
-        int l = 0;
-        while (l < x0 && ra[l] == rb[l]) l++;
-        x0 = std::min(x0, l);
-        int r = FrameW - 1;
-        while (r > x1 && ra[r] == rb[r]) r--;
-        x1 = std::max(x1, r);
-    }
-    return true;
-}
 
 // One frame row widened n times; n known to the compiler for the usual
 // scales, so that the stores of a pixel go out together.

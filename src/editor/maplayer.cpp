@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devices/platform.h"
 #include "editor/editor.h"
 #include "graphics/frame.h"
 #include "graphics/text.h"
@@ -83,29 +84,13 @@ void takeMission() {
 }
 
 // The box of the frame under the map that differs from before (empty when
-// none), found row by row.
+// none).
 MapRect groundBox{0, 0, 0, 0};
 
 bool compareGround() {
-    int y0 = -1, y1 = -1;
-    for (int y = 0; y < FrameHeight; y++)
-        if (std::memcmp(BackBuffer + y * FrameWidth, before + y * FrameWidth, FrameWidth) != 0) {
-            if (y0 < 0) y0 = y;
-            y1 = y;
-        }
+    int x0, y0, x1, y1;
     groundBox = MapRect{0, 0, 0, 0};
-    if (y0 < 0) return true;
-    int x0 = FrameWidth, x1 = -1;
-    for (int y = y0; y <= y1; y++) {
-        const uint8_t* a = BackBuffer + y * FrameWidth;
-        const uint8_t* b = before + y * FrameWidth;
-        int l = 0;
-        while (l < x0 && a[l] == b[l]) l++;
-        x0 = std::min(x0, l);
-        int r = FrameWidth - 1;
-        while (r > x1 && a[r] == b[r]) r--;
-        x1 = std::max(x1, r);
-    }
+    if (!changedBox(BackBuffer, before, x0, y0, x1, y1)) return true;
     groundBox = MapRect{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1 + 1),
                         static_cast<int16_t>(y1 + 1)};
     return false;
@@ -204,6 +189,23 @@ bool mapLayerShift(int16_t& columns, int16_t& rows) {
     return true;
 }
 
+namespace {
+
+// Checking: the picture made another way (how) is kept aside, and the caller
+// draws the map in full on the same ground for mapLayerKeep to compare.
+bool checkMadePicture(const char* how) {
+    if (!mapLayerChecking) return false;
+    std::memcpy(shifted, BackBuffer, FrameSize);
+    saveObjectSlots(slotsShifted);
+    std::memcpy(BackBuffer, before, FrameSize);
+    restoreObjectSlots(fresh.slots);
+    comparing = comparingShift = true;
+    madeBy = how;
+    return true;
+}
+
+}  // namespace
+
 bool mapLayerShiftFill(const MapRect& keep) {
     if (!shiftable || !drawing || comparing) return false;
     shiftable = false;
@@ -211,15 +213,7 @@ bool mapLayerShiftFill(const MapRect& keep) {
     for (int y = keep.y0; y < keep.y1; y++)
         std::memcpy(BackBuffer + y * FrameWidth + keep.x0, after + (y + dy) * FrameWidth + keep.x0 + dx,
                     static_cast<size_t>(keep.x1 - keep.x0));
-    if (!mapLayerChecking) return false;
-    // Kept aside, and the map drawn in full on the same ground to compare.
-    std::memcpy(shifted, BackBuffer, FrameSize);
-    saveObjectSlots(slotsShifted);
-    std::memcpy(BackBuffer, before, FrameSize);
-    restoreObjectSlots(fresh.slots);
-    comparing = comparingShift = true;
-    madeBy = "shifted";
-    return true;
+    return checkMadePicture("shifted");
 }
 
 bool mapLayerPatchable() { return patchable && drawing && !comparing; }
@@ -259,14 +253,7 @@ bool mapLayerPatchDone(const MapRect& part, const MapRect& spill) {
     copyPart(BackBuffer, after, spill.x0, part.y1, spill.x1, spill.y1);
     copyPart(BackBuffer, after, spill.x0, part.y0, part.x0, part.y1);
     copyPart(BackBuffer, after, part.x1, part.y0, spill.x1, part.y1);
-    if (!mapLayerChecking) return false;
-    std::memcpy(shifted, BackBuffer, FrameSize);
-    saveObjectSlots(slotsShifted);
-    std::memcpy(BackBuffer, before, FrameSize);
-    restoreObjectSlots(fresh.slots);
-    comparing = comparingShift = true;
-    madeBy = "patched";
-    return true;
+    return checkMadePicture("patched");
 }
 
 void mapLayerKeep() {

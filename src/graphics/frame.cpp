@@ -264,16 +264,25 @@ static int32_t legLength(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     return static_cast<int16_t>(std::abs(x0 - x1) + std::abs(y0 - y1));
 }
 
+// Calls box(x, y, size) for the leg's 8 x 8 start box, then sets out its
+// walk and the steps [first, last) that can show; false when none can.
+template <typename Box>
+static bool startRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, Box box, Leg& g, int32_t& first,
+                          int32_t& last) {
+    box(x0 - 4, y0 - 4, 8);
+    const int32_t len = legLength(x0, y0, x1, y1);
+    if (len <= 0) return false;
+    g = legOf(x0, y0, x1, y1, len);
+    return visibleRange(g, first, last);
+}
+
 // Calls box(x, y, size) for the leg's 8 x 8 start box and then for each 4 x 4
 // box along it that can show, as the plain walk takes them.
 template <typename Box>
 static void walkRouteLeg(int16_t x0, int16_t y0, int16_t x1, int16_t y1, Box box) {
-    box(x0 - 4, y0 - 4, 8);
-    const int32_t len = legLength(x0, y0, x1, y1);
-    if (len <= 0) return;
-    const Leg g = legOf(x0, y0, x1, y1, len);
+    Leg g;
     int32_t first, last;
-    if (visibleRange(g, first, last)) walkRouteSteps(g, first, last, box);
+    if (startRouteLeg(x0, y0, x1, y1, box, g, first, last)) walkRouteSteps(g, first, last, box);
 }
 
 void drawRouteLegWithin(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t* frame, const uint8_t* table,
@@ -286,12 +295,9 @@ void drawRouteLegWithin(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t*
         if (x + size <= left || x >= right || y + size <= top || y >= bottom) return;
         tintRouteBox(x, y, size, frame, table);
     };
-    box(x0 - 4, y0 - 4, 8);
-    const int32_t len = legLength(x0, y0, x1, y1);
-    if (len <= 0) return;
-    const Leg g = legOf(x0, y0, x1, y1, len);
+    Leg g;
     int32_t first, last;
-    if (!visibleRange(g, first, last)) return;
+    if (!startRouteLeg(x0, y0, x1, y1, box, g, first, last)) return;
     // A 4 x 4 box reaches into the part only when its true centre lies
     // within 3 pixels of it; a step more on each side keeps it safe.
     double from, to;
@@ -334,12 +340,9 @@ void drawRouteLegAround(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t*
     if (std::min(x0, x1) - 4 >= left && std::min(y0, y1) - 4 >= top && std::max(x0, x1) + 4 <= right &&
         std::max(y0, y1) + 4 <= bottom)
         return;
-    box(x0 - 4, y0 - 4, 8);
-    const int32_t len = legLength(x0, y0, x1, y1);
-    if (len <= 0) return;
-    const Leg g = legOf(x0, y0, x1, y1, len);
+    Leg g;
     int32_t first, last;
-    if (!visibleRange(g, first, last)) return;
+    if (!startRouteLeg(x0, y0, x1, y1, box, g, first, last)) return;
     // The steps whose true centre lies 4 pixels or more inside the rectangle:
     // a box's corner is within a pixel of it, so the whole box is inside and
     // the walk passes over them.
