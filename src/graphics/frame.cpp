@@ -115,9 +115,22 @@ void drawSprite(const uint8_t* sprite, uint8_t* frame, int16_t x, int16_t y) {
     // still run past the other side: stop it at the frame's edge too.
     if (x + columns > FrameWidth) columns = FrameWidth - x;
     if (y + rows > FrameHeight) rows = FrameHeight - y;
-    for (int r = 0; r < rows; r++) {
-        drawSpriteRow(pixels + (firstRow + r) * w + firstColumn, frame + (y + r) * FrameWidth + x, columns);
+    const uint8_t* from = pixels + firstRow * w + firstColumn;
+    uint8_t* to = frame + y * FrameWidth + x;
+#if defined(__SSE2__)
+    // The row's way chosen once for all its rows: map tiles and walls are
+    // 21 pixels wide or less, and a pass draws hundreds of them.
+    if (!plainDrawing && columns >= 16 && columns <= 32) {
+        const int last = columns - 16;
+        for (int r = 0; r < rows; r++, from += w, to += FrameWidth) {
+            const __m128i lastOld = load16(to + last);
+            store16(to, blend(load16(from), load16(to)));
+            if (last > 0) store16(to + last, blend(load16(from + last), lastOld));
+        }
+        return;
     }
+#endif
+    for (int r = 0; r < rows; r++, from += w, to += FrameWidth) drawSpriteRow(from, to, columns);
 }
 
 void tintRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* frame, const uint8_t* table) {

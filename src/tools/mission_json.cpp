@@ -58,11 +58,12 @@ int alphabetByte(uint32_t cp) {
 }
 
 // A value as an error message shows it; lists and objects are not written out,
-// since one nested deeply enough would take the whole stack.
+// since one nested deeply enough would take the whole stack. A text read from
+// XML may not be UTF-8: its faulty bytes show as replacement characters.
 std::string describe(const json& v) {
     if (v.is_array()) return "a list";
     if (v.is_object()) return "an object";
-    std::string text = v.dump();
+    std::string text = v.dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() > 24) text = text.substr(0, 21) + "...";
     return text;
 }

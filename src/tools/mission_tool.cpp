@@ -157,7 +157,8 @@ int runCheck(const std::vector<std::string>& files, bool strict, bool asJson) {
         printProblems(file, problems, asJson ? &json : nullptr);
         if (problems.errors > 0) status = ExitInvalid;
     }
-    if (asJson) std::printf("%s\n", json.dump(2).c_str());
+    // A file name need not be UTF-8: its faulty bytes show as replacement characters.
+    if (asJson) std::printf("%s\n", json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
     return status;
 }
 

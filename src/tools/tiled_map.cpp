@@ -364,7 +364,7 @@ bool readXmlMap(const std::string& text, TiledMap& map, std::vector<std::string>
 std::string jsonPropertyValue(const json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer() || v.is_number_unsigned()) return std::to_string(v.get<long long>());
-    return v.dump();
+    return v.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 void readJsonProperties(const json& owner, std::vector<TiledProperty>& out) {

@@ -76,8 +76,9 @@ TEST_F(DoctorCliTest, StrictCheckPrintsEachProblemWithItsCell) {
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.out, broken + ": ok\n");
 
-    // For tools: the same problems, cells zero-based as in all JSON.
-    const ToolRun asJson = tool("check --strict --json " + broken + " " + path("NONE.MAP"));
+    // For tools: the same problems, cells zero-based as in all JSON. A file
+    // name that is not UTF-8 is written with replacement characters.
+    const ToolRun asJson = tool("check --strict --json " + broken + " " + path("NO\xffNE.MAP"));
     EXPECT_EQ(asJson.status, 1);
     const json report = json::parse(asJson.out);
     ASSERT_EQ(report.size(), 2u);
@@ -92,6 +93,7 @@ TEST_F(DoctorCliTest, StrictCheckPrintsEachProblemWithItsCell) {
     EXPECT_EQ(report[0]["problems"][1]["route"], 0);
     EXPECT_EQ(report[0]["problems"][2]["target"], 1);
     EXPECT_TRUE(report[1].contains("unreadable"));
+    EXPECT_EQ(report[1]["file"], path("NO\xef\xbf\xbdNE.MAP"));
 
     EXPECT_EQ(tool("check --json " + broken).status, 2);
 }

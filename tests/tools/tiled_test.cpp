@@ -274,6 +274,12 @@ TEST_F(TiledTest, EditsImportAndFaultsAreNamedByLayerAndCell) {
          [](TmxEdit& e) { e.object("objects", 1).attribute("gid").set_value(1 + ObjectTile0 + 1); },
          "layer \"objects\", object 1 \"COMMANDO\" at cell (3, 22): its tile shows PISTOL MAN but its \"type\" "
          "property says 0"},
+        {"a target's kind that is not UTF-8",
+         [](TmxEdit& e) {
+             pugi::xml_node properties = e.layer("targets").child("object").child("properties");
+             properties.find_child_by_attribute("property", "name", "kind").attribute("value").set_value("G\xc3\x03");
+         },
+         "\"G\xef\xbf\xbd\\u0003\" is not \"ELIMINATE\""},
         {"a time limit the file cannot hold",
          [](TmxEdit& e) {
              e.doc.child("map").child("properties").find_child_by_attribute("property", "name", "timeLimit").attribute("value").set_value("300");
