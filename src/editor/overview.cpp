@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "devices/mouse.h"
 #include "devices/platform.h"
 #include "editor/editor.h"
+#include "editor/maplayer.h"
 #include "graphics/frame.h"
 #include "mission/mission.h"
 
@@ -279,16 +283,77 @@ OverviewLayout overviewLayout(int originColumn, int originRow) {
 
 void overviewToggle() { overviewActive = !overviewActive; }
 
+namespace {
+
+// The overview as last drawn into the map area, and what it was drawn from:
+// most passes only move the pointer, and drawing a large map's blocks again
+// costs many times the rest of a pass. Compared as bytes, so built zeroed.
+struct OverviewSource {
+    int16_t originColumn, originRow;
+    int8_t selectedRoute;
+    Colours colours;
+};
+OverviewSource keptSource;
+Mission keptMission;
+uint8_t keptGround[AreaWidth * AreaHeight], keptPicture[AreaWidth * AreaHeight];
+bool overviewKept = false;
+
+// Copies the map area between the frame and a kept one, or compares them.
+void takeArea(uint8_t* kept) {
+    for (int y = 0; y < AreaHeight; y++) std::memcpy(kept + y * AreaWidth, BackBuffer + y * FrameWidth, AreaWidth);
+}
+void putArea(const uint8_t* kept) {
+    for (int y = 0; y < AreaHeight; y++) std::memcpy(BackBuffer + y * FrameWidth, kept + y * AreaWidth, AreaWidth);
+}
+bool sameArea(const uint8_t* kept) {
+    for (int y = 0; y < AreaHeight; y++)
+        if (std::memcmp(kept + y * AreaWidth, BackBuffer + y * FrameWidth, AreaWidth) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
 void drawOverview(int16_t originColumn, int16_t originRow) {
     const OverviewLayout l = overviewLayout(originColumn, originRow);
     if (l.block == 0) return;
     const Colours colours = overviewColours();
+    OverviewSource now;
+    std::memset(&now, 0, sizeof now);
+    now.originColumn = originColumn;
+    now.originRow = originRow;
+    now.selectedRoute = listSelection[ModeRoutes];
+    std::memcpy(&now.colours, &colours, sizeof colours);
     const Place p{l};
-    drawCells(p, colours);
-    drawObjects(p, colours);
-    drawTargets(p, colours);
-    drawRoute(p, colours);
-    drawViewFrame(p, colours, originColumn, originRow);
+    auto draw = [&] {
+        drawCells(p, colours);
+        drawObjects(p, colours);
+        drawTargets(p, colours);
+        drawRoute(p, colours);
+        drawViewFrame(p, colours, originColumn, originRow);
+    };
+    // The plain primitives always draw and keep nothing: they are what the
+    // kept picture is checked against.
+    if (plainDrawing) {
+        draw();
+        return;
+    }
+    const bool same = overviewKept && std::memcmp(&now, &keptSource, sizeof now) == 0 &&
+                      std::memcmp(&mission, &keptMission, sizeof(Mission)) == 0 && sameArea(keptGround);
+    if (same && !mapLayerChecking) {
+        putArea(keptPicture);
+        return;
+    }
+    takeArea(keptGround);
+    draw();
+    // Debug builds draw it again every time and check the kept picture.
+    if (same && !sameArea(keptPicture)) {
+        std::fprintf(stderr, "The kept overview differs from the overview drawn again.\n");
+        std::abort();
+    }
+    takeArea(keptPicture);
+    std::memcpy(&keptSource, &now, sizeof now);
+    std::memcpy(&keptMission, &mission, sizeof(Mission));
+    overviewKept = true;
 }
 
 bool overviewCellAt(int originColumn, int originRow, int x, int y, int& column, int& row) {

@@ -224,6 +224,38 @@ TEST_F(LoopTest, PatchedMapPictureEqualsTheMapDrawnAgain) {
     std::free(wideObject);
 }
 
+// The overview is kept as a picture too, and drawn again after whatever it shows changed.
+TEST_F(LoopTest, KeptOverviewFollowsEveryChange) {
+    Reusing reusing;
+    buildHeavyMission(mission);
+    listSelection[ModeRoutes] = 3;
+    overviewActive = true;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a painted cell", [] { mission.terrainPlane[2 * mission.width + 3] ^= 1; }},
+        {"a far cell", [] { mission.terrainPlane[20 * mission.width + 90] ^= 1; }},
+        {"an object moved", [] { mission.objects[5].x = 40; }},
+        {"a point of the selected route", [] { mission.routes[3].y[2] = 20; }},
+        {"the selected route", [] { listSelection[ModeRoutes] = 7; }},
+        {"a tile's picture", [] { terrainTiles[1][3] ^= 0x0F; }},
+        {"a panel note", [] { showPanelNote("SAVED AS X.MAP"); }},
+    };
+    pass();
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_TRUE(pass() == plainFrame()) << c.what << ", first pass";
+        EXPECT_TRUE(pass() == plainFrame()) << c.what << ", the pass after";
+    }
+    // The overview follows a moved view a pass later, kept or not.
+    scrollColumn++;
+    pass();
+    EXPECT_TRUE(pass() == plainFrame()) << "the view";
+    overviewActive = false;
+}
+
 // The route boxes kept for shifted pictures are walked again when what they
 // came from changes between two moves: a point, the selected route, the
 // mode, the number of routes.
