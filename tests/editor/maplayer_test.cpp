@@ -32,6 +32,12 @@ std::vector<uint8_t> plainFrame() {
     return headlessFrames().back().pixels;
 }
 
+// A change a test makes between passes, and its name.
+struct Change {
+    const char* what;
+    std::function<void()> change;
+};
+
 std::vector<uint8_t> pass() {
     headlessAppend(stepAt(cellX(4, 12), cellY(2, 6)));
     mainLoopPass();
@@ -43,10 +49,7 @@ TEST_F(LoopTest, KeptMapPictureFollowsEveryChange) {
     buildHeavyMission(mission);
     listSelection[ModeRoutes] = 3;
     uint8_t* spare = solidSprite(22, 17, 7);
-    const struct {
-        const char* what;
-        std::function<void()> change;
-    } cases[] = {
+    const Change cases[] = {
         {"nothing", [] {}},
         {"a painted cell", [] { mission.terrainPlane[2 * mission.width + 3] ^= 1; }},
         {"a hidden cell", [] { mission.terrainPlane[20 * mission.width + 90] ^= 1; }},
@@ -158,10 +161,7 @@ TEST_F(LoopTest, PatchedMapPictureEqualsTheMapDrawnAgain) {
     uint8_t* wideObject = solidSprite(45, 36, 30);
     for (int i = 0; i < 45 * 36; i += 3) wideObject[3 + i] = 0;
     auto cell = [](int column, int row) { return row * mission.width + column; };
-    const struct {
-        const char* what;
-        std::function<void()> edit;
-    } edits[] = {
+    const Change edits[] = {
         {"a cell painted", [&] { mission.terrainPlane[cell(6, 4)] ^= 1; }},
         {"a cell at the left edge", [&] { mission.terrainPlane[cell(1, 3)] ^= 3; }},
         {"a cell at the bottom right", [&] { mission.terrainPlane[cell(14, 9)] ^= 1; }},
@@ -209,7 +209,7 @@ TEST_F(LoopTest, PatchedMapPictureEqualsTheMapDrawnAgain) {
                 scrollColumn = 12;
                 pass();
                 pass();
-                e.edit();
+                e.change();
                 const std::vector<uint8_t> edited = pass();
                 EXPECT_TRUE(edited == plainFrame())
                     << (wideSprites ? "wide sprites, " : "") << "mode " << mode << ", " << e.what;
@@ -230,10 +230,7 @@ TEST_F(LoopTest, KeptOverviewFollowsEveryChange) {
     buildHeavyMission(mission);
     listSelection[ModeRoutes] = 3;
     overviewActive = true;
-    const struct {
-        const char* what;
-        std::function<void()> change;
-    } cases[] = {
+    const Change cases[] = {
         {"nothing", [] {}},
         {"a painted cell", [] { mission.terrainPlane[2 * mission.width + 3] ^= 1; }},
         {"a far cell", [] { mission.terrainPlane[20 * mission.width + 90] ^= 1; }},
@@ -264,10 +261,7 @@ TEST_F(LoopTest, KeptRouteBoxesFollowTheRoutes) {
     buildHeavyMission(mission);
     listSelection[ModeRoutes] = 3;
     currentMode = ModeRoutes;
-    const struct {
-        const char* what;
-        std::function<void()> change;
-    } cases[] = {
+    const Change cases[] = {
         {"nothing", [] {}},
         {"a route point", [] { mission.routes[7].x[6] = 3; }},  // near the left edge, in view
         {"the selected route's point", [] { mission.routes[3].x[0] = 16; }},  // and the right
