@@ -237,19 +237,18 @@ TEST_F(LoopTest, KeptOverviewFollowsEveryChange) {
         {"an object moved", [] { mission.objects[5].x = 40; }},
         {"a point of the selected route", [] { mission.routes[3].y[2] = 20; }},
         {"the selected route", [] { listSelection[ModeRoutes] = 7; }},
+        {"the view", [] { scrollColumn++; }},
         {"a tile's picture", [] { terrainTiles[1][3] ^= 0x0F; }},
         {"a panel note", [] { showPanelNote("SAVED AS X.MAP"); }},
     };
     pass();
     for (const auto& c : cases) {
         c.change();
-        EXPECT_TRUE(pass() == plainFrame()) << c.what << ", first pass";
-        EXPECT_TRUE(pass() == plainFrame()) << c.what << ", the pass after";
+        const std::vector<uint8_t> first = pass();  // before the plain frame, which reads its state
+        EXPECT_TRUE(first == plainFrame()) << c.what << ", first pass";
+        const std::vector<uint8_t> after = pass();
+        EXPECT_TRUE(after == plainFrame()) << c.what << ", the pass after";
     }
-    // The overview follows a moved view a pass later, kept or not.
-    scrollColumn++;
-    pass();
-    EXPECT_TRUE(pass() == plainFrame()) << "the view";
     overviewActive = false;
 }
 
