@@ -53,7 +53,8 @@ bool sameSource(int16_t mode) {
         source.routeCount != mission.routeCount)
         return false;
     const int count = boundedCount(mission.routeCount, RouteCapacity);
-    if (source.allRoutes) return std::memcmp(source.routes, mission.routes, sizeof(Route) * static_cast<size_t>(count)) == 0;
+    if (source.allRoutes)
+        return std::memcmp(source.routes, mission.routes, sizeof(Route) * static_cast<size_t>(count)) == 0;
     const int r = source.selected;
     return r < 0 || r >= count || std::memcmp(&source.routes[r], &mission.routes[r], sizeof(Route)) == 0;
 }

@@ -93,9 +93,9 @@ MapRect keepRect;
 int reachX = 0, reachY = 0;
 int16_t labelWidth = 0, labelHeight = 0;
 
-// A pass that draws again only the part patchRect (the mission having
-// changed there) takes everything else from the kept picture: what does not
-// reach into patchRect is left out of the drawing.
+// A pass that draws again only the part patchRect (the mission, or the frame
+// under the map, having changed there) takes everything else from the kept
+// picture: what does not reach into patchRect is left out of the drawing.
 bool patching = false;
 MapRect patchRect, spillRect;
 
@@ -233,7 +233,8 @@ bool changedPart(const Mission& old, int16_t originColumn, int16_t originRow, in
             if (column < 0 || column >= width || row < 0 || row >= height) continue;
             const int c = row * width + column;
             if (c >= MapCapacity) continue;
-            if (old.terrainPlane[c] != mission.terrainPlane[c] || old.bottomWallPlane[c] != mission.bottomWallPlane[c] ||
+            if (old.terrainPlane[c] != mission.terrainPlane[c] ||
+                old.bottomWallPlane[c] != mission.bottomWallPlane[c] ||
                 old.rightWallPlane[c] != mission.rightWallPlane[c])
                 addCell(i, j);
         }
@@ -281,14 +282,19 @@ bool changedPart(const Mission& old, int16_t originColumn, int16_t originRow, in
                 if (p < nOld) leg(old.routes[r], nOld, p, a[0], a[1], a[2], a[3]);
                 if (p < nNew) leg(mission.routes[r], nNew, p, b[0], b[1], b[2], b[3]);
                 if (p < nOld && p < nNew && std::memcmp(a, b, sizeof a) == 0) continue;
-                if (p < nOld) add(std::min(a[0], a[2]) - 4, std::min(a[1], a[3]) - 4, std::max(a[0], a[2]) + 4, std::max(a[1], a[3]) + 4);
-                if (p < nNew) add(std::min(b[0], b[2]) - 4, std::min(b[1], b[3]) - 4, std::max(b[0], b[2]) + 4, std::max(b[1], b[3]) + 4);
+                auto addLeg = [&](const int* e) {
+                    add(std::min(e[0], e[2]) - 4, std::min(e[1], e[3]) - 4, std::max(e[0], e[2]) + 4,
+                        std::max(e[1], e[3]) + 4);
+                };
+                if (p < nOld) addLeg(a);
+                if (p < nNew) addLeg(b);
             }
         }
     }
     x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, FrameWidth), y1 = std::min(y1, FrameHeight);
     if (x1 <= x0 || y1 <= y0) x0 = y0 = x1 = y1 = 0;  // nothing in view changed
-    part = MapRect{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1), static_cast<int16_t>(y1)};
+    part = MapRect{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
+                   static_cast<int16_t>(y1)};
     return true;
 }
 

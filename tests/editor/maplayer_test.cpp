@@ -190,7 +190,8 @@ TEST_F(LoopTest, PatchedMapPictureEqualsTheMapDrawnAgain) {
         {"the map narrower", [] { mission.width--; }},
         // The frame under the map changes with what the strip below it shows.
         {"another kind's name", [] {
-             if (currentMode <= ModeObjects) listSelection[currentMode] = static_cast<int8_t>(listSelection[currentMode] ^ 1);
+             if (currentMode <= ModeObjects)
+                 listSelection[currentMode] = static_cast<int8_t>(listSelection[currentMode] ^ 1);
          }},
         {"a panel note", [] { showPanelNote("SAVED AS X.MAP"); }},
     };
