@@ -85,9 +85,13 @@ bool objectViewCell(const ObjectEntry& o, int16_t originColumn, int16_t originRo
 
 // Bounded lookups. A loaded mission may hold counts, values and references that
 // the editor never makes; they draw nothing rather than read past a table.
-inline int16_t placedObjects() {
-    return mission.objectCount < 0 ? 0 : mission.objectCount > ObjectCapacity ? ObjectCapacity : mission.objectCount;
-}
+inline int16_t placedObjects() { return static_cast<int16_t>(boundedCount(mission.objectCount, ObjectCapacity)); }
+// Where the view at origin draws a route point: the middle of its cell, in
+// frame pixels. A leg with an end farther out than RouteFarAway either way is
+// not drawn, which also keeps its pixels within 16 bits.
+inline int routePointX(int column, int originColumn) { return (column - originColumn) * 21 + 10; }
+inline int routePointY(int row, int originRow) { return (row - originRow) * 17 + 8; }
+constexpr int RouteFarAway = 8000;
 inline const uint8_t* terrainTileOf(uint8_t kind) { return kind < TerrainKinds ? terrainTiles[kind] : nullptr; }
 // piece 0 horizontal (bottom edge), 1 vertical (right edge); wall 0 is no wall.
 inline const uint8_t* wallPieceOf(uint8_t wall, int piece) {
@@ -112,8 +116,8 @@ inline bool targetCellIn(const Mission& m, const Target& t, int& column, int& ro
         row = cell & 0xFF;
         return true;
     }
-    const int placed = m.objectCount < 0 ? 0 : m.objectCount > ObjectCapacity ? ObjectCapacity : m.objectCount;
-    if (t.kind > TargetTake || t.reference < 0 || t.reference >= placed) return false;
+    if (t.kind > TargetTake || t.reference < 0 || t.reference >= boundedCount(m.objectCount, ObjectCapacity))
+        return false;
     column = static_cast<int8_t>(m.objects[t.reference].x);
     row = static_cast<int8_t>(m.objects[t.reference].y);
     return true;

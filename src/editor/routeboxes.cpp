@@ -11,14 +11,11 @@
 
 namespace {
 
-constexpr int CellWidth = 21, CellHeight = 17;
+constexpr int CellWidth = 21, CellHeight = 17;  // how far a whole cell's move moves a box
 constexpr int Tile = 8;
 // Past these the boxes are not kept: the legs are walked as before.
 constexpr size_t MaxBoxes = size_t{1} << 19;
 constexpr int64_t MaxTiles = int64_t{1} << 18;
-// Points this far from the view are not drawn at all (as the map's drawing
-// reckons it), and nearer ones keep a leg's pixels in 16 bits.
-constexpr int FarAway = 8000;
 
 // A box's corner in pixels of the view the boxes were walked from.
 struct Box {
@@ -43,8 +40,6 @@ int32_t tilesX = 0, tilesY = 0;
 std::vector<uint32_t> tileStart;  // per tile, its first entry in tileBoxes; one more at the end
 std::vector<uint32_t> tileBoxes;  // box numbers, tile by tile, each tile's in drawing order
 std::vector<uint64_t> marks;      // the boxes a pass tints, one bit each
-
-int boundedCount(int count, int capacity) { return count < 0 ? 0 : (count > capacity ? capacity : count); }
 
 // Whether the legs drawn now are those the boxes were walked from: only the
 // routes drawn are compared, the copy being taken from a zeroed record.
@@ -84,8 +79,8 @@ bool walkBoxes(int16_t column, int16_t row) {
         const int n = boundedCount(route.pointCount, RoutePointCapacity);
         int16_t px[RoutePointCapacity], py[RoutePointCapacity];
         for (int p = 0; p < n; p++) {
-            const int x = (route.x[p] - column) * CellWidth + 10, y = (route.y[p] - row) * CellHeight + 8;
-            if (x < -FarAway || x > FarAway || y < -FarAway || y > FarAway) return false;
+            const int x = routePointX(route.x[p], column), y = routePointY(route.y[p], row);
+            if (x < -RouteFarAway || x > RouteFarAway || y < -RouteFarAway || y > RouteFarAway) return false;
             px[p] = static_cast<int16_t>(x);
             py[p] = static_cast<int16_t>(y);
         }

@@ -30,8 +30,6 @@ constexpr int CellWidth = 21;
 constexpr int CellHeight = 17;
 constexpr int ViewColumns = 14;
 constexpr int ViewRows = 10;
-// Route legs with a pixel farther out than this are not drawn (see routeLeg).
-constexpr int FarAway = 8000;
 
 // The cell under the pointer: the row number keeps clear of a column number
 // of two or three digits, which would otherwise run into it.
@@ -44,8 +42,6 @@ void drawPointerCell(int16_t column, int16_t row) {
     measureText(editorFont, digits, static_cast<int>(std::strlen(digits)), 1, width, unused);
     drawValue(static_cast<int16_t>(std::max(13, 3 + width + 3)), 3, row);
 }
-
-int boundedCount(int count, int capacity) { return count < 0 ? 0 : (count > capacity ? capacity : count); }
 
 void drawSelectedName(int16_t mode) {
     const int selected = (mode >= 0 && mode < 5) ? listSelection[mode] : -1;
@@ -185,11 +181,11 @@ bool noFarLegs(int originColumn, int originRow, int16_t mode, int columns, int r
         }
     }
     if (loX > hiX) return true;
-    auto near = [](int lo, int hi, int origin, int step, int centre) {
-        return (lo - origin) * step + centre >= -FarAway && (hi - origin) * step + centre <= FarAway;
-    };
-    return near(loX, hiX, originColumn, CellWidth, 10) && near(loX, hiX, originColumn - columns, CellWidth, 10) &&
-           near(loY, hiY, originRow, CellHeight, 8) && near(loY, hiY, originRow - rows, CellHeight, 8);
+    auto near = [](int lo, int hi) { return lo >= -RouteFarAway && hi <= RouteFarAway; };
+    return near(routePointX(loX, originColumn), routePointX(hiX, originColumn)) &&
+           near(routePointX(loX, originColumn - columns), routePointX(hiX, originColumn - columns)) &&
+           near(routePointY(loY, originRow), routePointY(hiY, originRow)) &&
+           near(routePointY(loY, originRow - rows), routePointY(hiY, originRow - rows));
 }
 
 // Whether this pass shifts the kept picture, and the part it then gives.
@@ -272,10 +268,10 @@ bool changedPart(const Mission& old, int16_t originColumn, int16_t originRow, in
             // Every leg's boxes lie within 4 pixels of its ends' span.
             auto leg = [&](const Route& route, int n, int p, int& ax, int& ay, int& bx, int& by) {
                 const int q = p + 1 < n ? p + 1 : 0;  // every route is a closed loop
-                ax = (route.x[p] - originColumn) * CellWidth + 10;
-                ay = (route.y[p] - originRow) * CellHeight + 8;
-                bx = (route.x[q] - originColumn) * CellWidth + 10;
-                by = (route.y[q] - originRow) * CellHeight + 8;
+                ax = routePointX(route.x[p], originColumn);
+                ay = routePointY(route.y[p], originRow);
+                bx = routePointX(route.x[q], originColumn);
+                by = routePointY(route.y[q], originRow);
             };
             for (int p = 0; p < std::max(nOld, nNew); p++) {
                 int a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
@@ -393,7 +389,7 @@ void routeLeg(int x0, int y0, int x1, int y1, const uint8_t* table) {
     if (std::max(x0, x1) < -Margin || std::min(x0, x1) > 300 + Margin || std::max(y0, y1) < -Margin ||
         std::min(y0, y1) > 170 + Margin)
         return;
-    if (std::min({x0, x1, y0, y1}) < -FarAway || std::max({x0, x1, y0, y1}) > FarAway) return;
+    if (std::min({x0, x1, y0, y1}) < -RouteFarAway || std::max({x0, x1, y0, y1}) > RouteFarAway) return;
     if (patching)
         drawRouteLegWithin(static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
                            static_cast<int16_t>(y1), BackBuffer, table, patchRect.x0, patchRect.y0, patchRect.x1,
@@ -419,8 +415,8 @@ void drawRoutes(int16_t originColumn, int16_t originRow, int16_t mode) {
         const Route& route = mission.routes[r];
         const int n = boundedCount(route.pointCount, RoutePointCapacity);
         if (n == 0) continue;
-        auto px = [&](int p) { return (route.x[p] - originColumn) * CellWidth + 10; };
-        auto py = [&](int p) { return (route.y[p] - originRow) * CellHeight + 8; };
+        auto px = [&](int p) { return routePointX(route.x[p], originColumn); };
+        auto py = [&](int p) { return routePointY(route.y[p], originRow); };
         for (int p = 0; p + 1 < n; p++) routeLeg(px(p), py(p), px(p + 1), py(p + 1), table);
         routeLeg(px(n - 1), py(n - 1), px(0), py(0), table);  // every route is a closed loop
     }

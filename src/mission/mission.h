@@ -77,6 +77,8 @@ extern const char* const targetKindButtons[3];
 // Start values: a 50 x 50 empty map, everything zero, derived time limit 18.
 void resetMission(Mission& m);
 inline bool isUnit(uint8_t typeCode) { return typeCode < 20; }
+// A count as a file may hold it, kept to what the storage has room for.
+inline int boundedCount(int count, int capacity) { return count < 0 ? 0 : (count > capacity ? capacity : count); }
 // Plane entries that belong to the map (width x height), never more than the planes hold.
 int32_t mapCellCount(const Mission& m);
 

@@ -26,8 +26,6 @@ int16_t savedReference[TargetCapacity];
 // A scratch mission the reader fills, so a bad file never touches the real one.
 Mission scratch;
 
-int32_t boundedCount(int32_t count, int32_t capacity) { return std::clamp<int32_t>(count, 0, capacity); }
-
 int32_t countUnits(const Mission& m) {
     const int32_t objects = boundedCount(m.objectCount, ObjectCapacity);
     int32_t units = 0;
