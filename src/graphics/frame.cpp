@@ -231,22 +231,23 @@ void stepsWithin(const Leg& g, int32_t xLow, int32_t xHigh, int32_t yLow, int32_
 template <typename Box>
 static void walkRouteSteps(const Leg& g, int32_t first, int32_t last, Box box) {
     if (first >= last) return;
-    int32_t qx = first * g.ax / g.len, rx = first * g.ax % g.len;
-    int32_t qy = first * g.ay / g.len, ry = first * g.ay % g.len;
+    // One axis's off * a / len as a quotient and remainder, moved on 8 steps at a time.
+    struct Quotient {
+        int32_t q, r;
+        void next(int32_t qStep, int32_t rStep, int32_t len) {
+            q += qStep;
+            r += rStep;
+            if (r >= len) {
+                r -= len;
+                q++;
+            }
+        }
+    };
+    Quotient x{first * g.ax / g.len, first * g.ax % g.len}, y{first * g.ay / g.len, first * g.ay % g.len};
     for (int32_t off = first; off < last; off += 8) {
-        box(g.x0 + g.signX * qx - 2, g.y0 + g.signY * qy - 2, 4);
-        qx += g.qStepX;
-        rx += g.rStepX;
-        if (rx >= g.len) {
-            rx -= g.len;
-            qx++;
-        }
-        qy += g.qStepY;
-        ry += g.rStepY;
-        if (ry >= g.len) {
-            ry -= g.len;
-            qy++;
-        }
+        box(g.x0 + g.signX * x.q - 2, g.y0 + g.signY * y.q - 2, 4);
+        x.next(g.qStepX, g.rStepX, g.len);
+        y.next(g.qStepY, g.rStepY, g.len);
     }
 }
 
